@@ -1,0 +1,145 @@
+// The host as the copy engine sees it: folders, files, file times, local time,
+// the user's answers and the status line. The engine holds no global host; every
+// pass gets one passed in, so tests can replace it with a fake that fails on cue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vidmend {
+
+// The host's code for the last failure: errno on POSIX, GetLastError() on Windows.
+using ErrorCode = unsigned long;
+
+using SearchHandle = std::intptr_t;
+using FileHandle = std::intptr_t;
+inline constexpr std::intptr_t kInvalidHandle = -1;
+
+// One entry delivered by a directory search.
+struct FindEntry {
+  std::string name;  // no folder
+  // The creation time as the host counts it; only LocalTime() interprets it.
+  // Empty when the host cannot express the time.
+  std::optional<std::int64_t> timeCreate;
+};
+
+// Broken-down local wall-clock time; month 1-12, day 1-31.
+struct CalendarTime {
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// A file's creation time, carried unchanged from a source to its copy.
+struct FileTime {
+  std::int64_t value = 0;
+};
+
+// Files, folders and times. Every call that can fail returns false or
+// kInvalidHandle and leaves its reason in LastError().
+class FileHost {
+ public:
+  virtual ~FileHost() = default;
+
+  // The character that ends a folder path and separates names.
+  virtual char Separator() const = 0;
+
+  // pattern is a folder path followed by "*" or "*." + extension. Extensions
+  // match without regard to case. Returns kInvalidHandle when nothing matches or
+  // the folder cannot be read; otherwise fills the first entry.
+  virtual SearchHandle FindFirst(const std::string& pattern, FindEntry& entry) = 0;
+  // Fills the next entry; false when there is none.
+  virtual bool FindNext(SearchHandle search, FindEntry& entry) = 0;
+  virtual void FindClose(SearchHandle search) = 0;
+
+  // True when path opens for reading as a file; a folder never does.
+  virtual bool IsReadableFile(const std::string& path) = 0;
+
+  // Opens an existing file for reading, others may read too. A folder fails.
+  virtual FileHandle OpenSource(const std::string& path) = 0;
+  // Starts a copy that will bear the name path once committed. With overwrite
+  // clear it fails where path exists; with it set, an existing file is replaced at
+  // commit. It fails where path is a source that is open right now.
+  virtual FileHandle CreateTarget(const std::string& path, bool overwrite) = 0;
+
+  // Reads up to capacity bytes; count 0 with true at the end of the file.
+  virtual bool Read(FileHandle file, void* buffer, std::size_t capacity,
+                    std::size_t& count) = 0;
+  // Moves a source back to its first byte.
+  virtual bool Rewind(FileHandle file) = 0;
+  // Writes all of count bytes, or fails.
+  virtual bool Write(FileHandle file, const void* data, std::size_t count) = 0;
+  // Puts the written copy on disk and under its name, with the rule of
+  // CreateTarget's overwrite. Until then no file bears the name because of it.
+  virtual bool CommitTarget(FileHandle target) = 0;
+
+  virtual bool GetCreationTime(FileHandle file, FileTime& time) = 0;
+  virtual bool SetCreationTime(FileHandle file, const FileTime& time) = 0;
+
+  // Closes a source, or a target: one never committed is removed without trace.
+  virtual void CloseFile(FileHandle file) = 0;
+
+  virtual ErrorCode LastError() const = 0;
+
+  // Calendar fields of a FindEntry::timeCreate; empty where it has none.
+  virtual std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const = 0;
+
+  // Creates one folder; its failure is not reported here (it shows when the copy
+  // inside it cannot be created).
+  virtual void MakeDirectory(const std::string& path) = 0;
+
+  // Identity of a folder, the same for every path that reaches it (links
+  // included); empty when unknown. Keeps a walk from entering a folder twice.
+  virtual std::string FolderIdentity(const std::string& path) = 0;
+};
+
+// Ids of the two status labels of the main dialog.
+inline constexpr int kStatusTargetLabel = 1006;  // IDC_STATUS_TARGET
+inline constexpr int kStatusSourceLabel = 1007;  // IDC_STATUS_SOURCE
+
+// Answers of an Abort / Retry / Ignore question, numbered as the message box's.
+enum class PromptAnswer { Abort = 3, Retry = 4, Ignore = 5 };
+
+// What became of one entry of a pass.
+enum class FileOutcome { Copied, Skipped, Aborted };
+
+// What a pass tells its front end about one source file.
+struct FileReport {
+  std::string sourcePath;
+  std::string targetPath;  // empty when the file was skipped before naming
+  FileOutcome outcome = FileOutcome::Copied;
+  std::uint64_t bytes = 0;
+  std::uint64_t corrected720 = 0;        // display 720 -> 704
+  std::uint64_t corrected540Aspect = 0;  // display 540 -> 704, aspect 4:3 -> 16:9
+  std::uint64_t corrected540 = 0;        // display 540 -> 704, aspect left alone
+  bool creationTimeSet = false;
+};
+
+// The user: Abort / Retry / Ignore questions and the status line.
+class UserHost {
+ public:
+  virtual ~UserHost() = default;
+
+  // A question with the caption "Warning", a question-mark icon, the buttons
+  // Abort, Retry and Ignore with Abort the default, and no owner window.
+  virtual PromptAnswer AskAbortRetryIgnore(const std::string& text) = 0;
+  // Sets a status label; the text shows at once, even while the pass runs.
+  virtual void SetStatusLabel(int labelId, const std::string& text) = 0;
+
+  // Called once for every entry that the pass took up, however it ended.
+  virtual void FileFinished(const FileReport& report) { (void)report; }
+  // Bytes written so far to the current copy; called once per chunk.
+  virtual void CopyProgress(std::uint64_t bytesSoFar) { (void)bytesSoFar; }
+};
+
+struct Host {
+  FileHost& files;
+  UserHost& user;
+};
+
+}  // namespace vidmend

@@ -1,0 +1,38 @@
+// Names of the copies and their date sub-folders.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host.h"
+#include "vidmend.h"
+
+namespace vidmend {
+
+// Base name of a copy: the dated form "yyyymmdd-hhmmss." + toExtension, or a
+// source name that begins with two digits and is longer than 12 characters,
+// with its last extension replaced. Without calendar fields the source name is
+// kept, its extension replaced.
+std::string MakeTargetName(const std::string& sourceName,
+                           const std::optional<CalendarTime>& created,
+                           const std::string& toExtension);
+
+// Name of the date folder cut from the first eight characters of baseName.
+std::string DateFolderName(const std::string& baseName, DateFolderFormat format);
+
+// Appends the date folder's name to targetPath, creates that folder, and
+// appends the separator.
+void MakeDateFolder(FileHost& files, std::string& targetPath,
+                    const std::string& baseName, DateFolderFormat format);
+
+struct TargetPath {
+  std::string baseName;
+  std::string path;
+};
+
+// The copy's base name and full path for one source entry, making its date
+// folder on the way where one is asked for.
+TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
+                           const FindEntry& entry);
+
+}  // namespace vidmend

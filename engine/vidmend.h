@@ -1,0 +1,39 @@
+// The copy and correction engine: one copy pass over a source folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host.h"
+
+namespace vidmend {
+
+// Layout of a date sub-folder's name; any other value counts as 1.
+using DateFolderFormat = std::int32_t;
+inline constexpr DateFolderFormat kDateYearMonthDay = 1;  // "yyyy-mm-dd"
+inline constexpr DateFolderFormat kDateDayMonthYear = 2;  // "dd-mm-yyyy"
+inline constexpr DateFolderFormat kDateMonthDayYear = 3;  // "mm-dd-yyyy"
+inline constexpr DateFolderFormat kDateCompact = 4;       // "yyyymmdd"
+
+// The inputs of one copy pass.
+struct CopyOptions {
+  std::string fromDirectory;  // ends with the host's separator
+  std::string toDirectory;    // ends with the host's separator
+  std::string fromExtension;  // without the dot
+  std::string toExtension;    // without the dot
+  bool createSubDirs = false;
+  bool copyFromSubDirs = false;
+  DateFolderFormat dateFormat = kDateYearMonthDay;
+  bool overwrite = false;
+};
+
+// Copies every file of options.fromDirectory whose name carries fromExtension
+// (and, with copyFromSubDirs, those of its sub-folders) into toDirectory,
+// correcting the picture format on the way. Returns false when the user chose
+// Abort, true otherwise.
+bool CopyDirectory(const Host& host, const CopyOptions& options);
+
+// folder with separator appended where it does not already end in one.
+std::string WithTrailingSeparator(std::string folder, char separator);
+
+}  // namespace vidmend
