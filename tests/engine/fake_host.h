@@ -1,0 +1,312 @@
+// An in-memory host for copy-pass tests: files and folders in a map, every call
+// recorded, any operation made to fail on cue, and a user who answers from a
+// script.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace vidmend::testing {
+
+// Calendar fields of seconds since 1970 counted as UTC.
+inline CalendarTime CivilFromSeconds(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  CalendarTime t;
+  t.day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  t.year = yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0);
+  t.hour = static_cast<int>(rest / 3600);
+  t.minute = static_cast<int>(rest / 60 % 60);
+  t.second = static_cast<int>(rest % 60);
+  return t;
+}
+
+inline bool MatchesWildcard(const std::string& pattern, const std::string& name) {
+  std::size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+class FakeFileHost : public FileHost {
+ public:
+  struct Node {
+    bool folder = false;
+    std::string bytes;
+    std::optional<std::int64_t> timeCreate;  // what a search reports
+    std::int64_t creationTime = 0;           // what GetCreationTime reads
+    std::string identity;                    // folders: empty means the path
+  };
+
+  explicit FakeFileHost(char separator = '/') : separator_(separator) {}
+
+  // --- setting up ---
+  void AddFolder(const std::string& path, std::string identity = {}) {
+    Node node;
+    node.folder = true;
+    node.identity = std::move(identity);
+    nodes[path] = node;
+  }
+  void AddFile(const std::string& path, std::string bytes,
+               std::optional<std::int64_t> timeCreate = 1246095230,  // 2009-06-27 09:33:50
+               std::int64_t creationTime = 777) {
+    Node node;
+    node.bytes = std::move(bytes);
+    node.timeCreate = timeCreate;
+    node.creationTime = creationTime;
+    nodes[path] = node;
+  }
+  // The next calls of operation on path fail with these codes, one call each.
+  void FailOn(const std::string& operation, const std::string& path,
+              std::vector<ErrorCode> codes) {
+    auto& queue = failures_[operation + " " + path];
+    queue.insert(queue.end(), codes.begin(), codes.end());
+  }
+  // Each Read delivers at most this many bytes.
+  std::size_t readLimit = SIZE_MAX;
+
+  // --- what happened ---
+  std::map<std::string, Node> nodes;
+  std::vector<std::string> calls;
+  std::vector<std::string> madeFolders;
+  int openHandles() const { return static_cast<int>(files_.size() + searches_.size()); }
+  std::vector<std::string> CallsOf(const std::string& operation) const {
+    std::vector<std::string> found;
+    for (const auto& call : calls) {
+      if (call.rfind(operation + " ", 0) == 0) found.push_back(call.substr(operation.size() + 1));
+    }
+    return found;
+  }
+  bool Exists(const std::string& path) const { return nodes.count(path) != 0; }
+  const std::string& Bytes(const std::string& path) const { return nodes.at(path).bytes; }
+
+  // --- FileHost ---
+  char Separator() const override { return separator_; }
+
+  SearchHandle FindFirst(const std::string& pattern, FindEntry& entry) override {
+    calls.push_back("FindFirst " + pattern);
+    const std::size_t cut = pattern.rfind(separator_);
+    const std::string folder = pattern.substr(0, cut);
+    const std::string wildcard = pattern.substr(cut + 1);
+    if (Fails("FindFirst", folder) || !IsFolder(folder)) return kInvalidHandle;
+    std::vector<FindEntry> found;
+    for (const auto& [path, node] : nodes) {
+      if (path.size() <= folder.size() + 1 || path.compare(0, folder.size() + 1, folder + separator_) != 0) continue;
+      const std::string name = path.substr(folder.size() + 1);
+      if (name.find(separator_) != std::string::npos || !MatchesWildcard(wildcard, name)) continue;
+      found.push_back(FindEntry{name, node.timeCreate});
+    }
+    if (found.empty()) return kInvalidHandle;
+    const SearchHandle handle = next_++;
+    searches_[handle] = {found, 1};
+    entry = found[0];
+    return handle;
+  }
+  bool FindNext(SearchHandle search, FindEntry& entry) override {
+    auto& [found, at] = searches_.at(search);
+    if (at >= found.size()) return false;
+    entry = found[at++];
+    return true;
+  }
+  void FindClose(SearchHandle search) override {
+    calls.push_back("FindClose " + searches_.at(search).first[0].name);
+    searches_.erase(search);
+  }
+
+  bool IsReadableFile(const std::string& path) override {
+    calls.push_back("IsReadableFile " + path);
+    if (Fails("IsReadableFile", path)) return false;
+    auto it = nodes.find(path);
+    return it != nodes.end() && !it->second.folder;
+  }
+
+  FileHandle OpenSource(const std::string& path) override {
+    calls.push_back("OpenSource " + path);
+    if (Fails("OpenSource", path)) return kInvalidHandle;
+    auto it = nodes.find(path);
+    if (it == nodes.end() || it->second.folder) {
+      error_ = it == nodes.end() ? 2 : 5;
+      return kInvalidHandle;
+    }
+    const FileHandle handle = next_++;
+    files_[handle] = OpenFile{path, false, false, false, 0, {}};
+    return handle;
+  }
+
+  FileHandle CreateTarget(const std::string& path, bool overwrite) override {
+    calls.push_back(std::string("CreateTarget ") + path + (overwrite ? " overwrite" : ""));
+    if (Fails("CreateTarget", path)) return kInvalidHandle;
+    const std::string folder = path.substr(0, path.rfind(separator_));
+    if (!IsFolder(folder)) {
+      error_ = 3;
+      return kInvalidHandle;
+    }
+    if (!overwrite && Exists(path)) {
+      error_ = 80;
+      return kInvalidHandle;
+    }
+    const FileHandle handle = next_++;
+    files_[handle] = OpenFile{path, true, overwrite, false, 0, {}};
+    return handle;
+  }
+
+  bool Read(FileHandle file, void* buffer, std::size_t capacity, std::size_t& count) override {
+    OpenFile& open = files_.at(file);
+    if (Fails("Read", open.path)) return false;
+    const std::string& bytes = nodes.at(open.path).bytes;
+    count = std::min({capacity, readLimit, bytes.size() - open.position});
+    std::copy_n(bytes.data() + open.position, count, static_cast<char*>(buffer));
+    open.position += count;
+    return true;
+  }
+  bool Rewind(FileHandle file) override {
+    OpenFile& open = files_.at(file);
+    if (Fails("Rewind", open.path)) return false;
+    open.position = 0;
+    return true;
+  }
+  bool Write(FileHandle file, const void* data, std::size_t count) override {
+    OpenFile& open = files_.at(file);
+    if (Fails("Write", open.path)) return false;
+    open.written.append(static_cast<const char*>(data), count);
+    return true;
+  }
+  bool CommitTarget(FileHandle target) override {
+    OpenFile& open = files_.at(target);
+    calls.push_back("CommitTarget " + open.path);
+    if (Fails("CommitTarget", open.path)) return false;
+    if (!open.overwrite && Exists(open.path)) {
+      error_ = 80;
+      return false;
+    }
+    Node node;
+    node.bytes = open.written;
+    nodes[open.path] = node;
+    open.committed = true;
+    return true;
+  }
+  bool GetCreationTime(FileHandle file, FileTime& time) override {
+    const OpenFile& open = files_.at(file);
+    calls.push_back("GetCreationTime " + open.path);
+    if (Fails("GetCreationTime", open.path)) return false;
+    time.value = nodes.at(open.path).creationTime;
+    return true;
+  }
+  bool SetCreationTime(FileHandle file, const FileTime& time) override {
+    const OpenFile& open = files_.at(file);
+    calls.push_back("SetCreationTime " + open.path);
+    if (Fails("SetCreationTime", open.path)) return false;
+    nodes.at(open.path).creationTime = time.value;
+    return true;
+  }
+  void CloseFile(FileHandle file) override {
+    const OpenFile& open = files_.at(file);
+    calls.push_back(std::string(open.target ? "CloseTarget " : "CloseSource ") + open.path);
+    files_.erase(file);
+  }
+  ErrorCode LastError() const override { return error_; }
+  std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
+    return CivilFromSeconds(timeCreate);
+  }
+  void MakeDirectory(const std::string& path) override {
+    calls.push_back("MakeDirectory " + path);
+    madeFolders.push_back(path);
+    if (!Exists(path)) AddFolder(path);
+  }
+  std::string FolderIdentity(const std::string& path) override {
+    std::string folder = path;
+    if (!folder.empty() && folder.back() == separator_) folder.pop_back();
+    auto it = nodes.find(folder);
+    if (it == nodes.end() || !it->second.folder) return {};
+    return it->second.identity.empty() ? folder : it->second.identity;
+  }
+
+ private:
+  struct OpenFile {
+    std::string path;
+    bool target;
+    bool overwrite;
+    bool committed;
+    std::size_t position;
+    std::string written;
+  };
+
+  bool IsFolder(const std::string& path) const {
+    auto it = nodes.find(path);
+    return it != nodes.end() && it->second.folder;
+  }
+  bool Fails(const std::string& operation, const std::string& path) {
+    auto it = failures_.find(operation + " " + path);
+    if (it == failures_.end() || it->second.empty()) return false;
+    error_ = it->second.front();
+    it->second.pop_front();
+    return true;
+  }
+
+  char separator_;
+  ErrorCode error_ = 0;
+  std::intptr_t next_ = 10;
+  std::map<std::string, std::deque<ErrorCode>> failures_;
+  std::map<FileHandle, OpenFile> files_;
+  std::map<SearchHandle, std::pair<std::vector<FindEntry>, std::size_t>> searches_;
+};
+
+class ScriptedUser : public UserHost {
+ public:
+  std::deque<PromptAnswer> answers;  // Abort when the script runs out
+  std::vector<std::string> prompts;
+  std::map<int, std::string> labels;
+  std::vector<std::string> labelLog;
+  std::vector<FileReport> reports;
+
+  PromptAnswer AskAbortRetryIgnore(const std::string& text) override {
+    prompts.push_back(text);
+    if (answers.empty()) return PromptAnswer::Abort;
+    const PromptAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void SetStatusLabel(int labelId, const std::string& text) override {
+    labels[labelId] = text;
+    labelLog.push_back(std::to_string(labelId) + " " + text);
+  }
+  void FileFinished(const FileReport& report) override { reports.push_back(report); }
+};
+
+}  // namespace vidmend::testing
