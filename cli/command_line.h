@@ -1,0 +1,36 @@
+// The command line of vidmend-cli.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vidmend.h"
+
+namespace vidmend::cli {
+
+enum class OnError { Ask, Abort, Ignore };
+
+struct CommandLine {
+  CopyOptions options;       // folders as typed, without added separators
+  bool onErrorGiven = false;
+  OnError onError = OnError::Abort;
+  bool dryRun = false;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParseResult {
+  CommandLine commandLine;
+  std::string error;  // empty when the arguments are good
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The date-folder layout for a name such as "dd-mm-yyyy" or a digit 1 to 4; 0
+// when the text names none.
+DateFolderFormat ParseDateFolderLayout(const std::string& text);
+
+extern const char kUsage[];
+
+}  // namespace vidmend::cli
