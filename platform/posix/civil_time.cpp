@@ -1,0 +1,41 @@
+#include "civil_time.h"
+
+namespace vidmend {
+namespace {
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+}  // namespace
+
+CalendarTime CalendarFromSeconds(std::int64_t seconds) {
+  const std::int64_t days = FloorDiv(seconds, 86400);
+  const std::int64_t secondOfDay = seconds - days * 86400;
+
+  // Days since 1970-01-01 to a proleptic Gregorian date, counted in 400-year
+  // eras that begin on 1 March so that the leap day ends each year.
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = FloorDiv(z, 146097);
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear =
+      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const int month =
+      static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+
+  CalendarTime t;
+  t.year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  t.month = month;
+  t.day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  t.hour = static_cast<int>(secondOfDay / 3600);
+  t.minute = static_cast<int>(secondOfDay / 60 % 60);
+  t.second = static_cast<int>(secondOfDay % 60);
+  return t;
+}
+
+}  // namespace vidmend

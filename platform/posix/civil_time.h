@@ -1,0 +1,14 @@
+// Calendar fields of a 64-bit count of seconds, without the limits of time_t.
+#pragma once
+
+#include <cstdint>
+
+#include "host.h"
+
+namespace vidmend {
+
+// The UTC calendar fields of seconds since 1970-01-01 00:00:00; negative counts
+// are the times before it. Valid for every count whose year fits in 64 bits.
+CalendarTime CalendarFromSeconds(std::int64_t seconds);
+
+}  // namespace vidmend

@@ -1,0 +1,28 @@
+// The state of one directory search of the POSIX host.
+#pragma once
+
+#include <dirent.h>
+
+#include <vector>
+
+#include "mount_table.h"
+#include "search_pattern.h"
+
+namespace vidmend {
+
+struct DirectorySearch {
+  DIR* dir = nullptr;
+  SearchPattern pattern;
+  // Read once per search: mounts rarely change while a folder is listed.
+  std::vector<MountEntry> mounts;
+  int sysTzMinutesWest = 0;
+
+  DirectorySearch() = default;
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
+  ~DirectorySearch() {
+    if (dir != nullptr) closedir(dir);
+  }
+};
+
+}  // namespace vidmend

@@ -1,0 +1,35 @@
+#include "fd_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vidmend {
+
+int ReadOnce(int fd, void* buffer, std::size_t capacity, std::size_t& count) {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, capacity);
+    if (n >= 0) {
+      count = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int WriteAll(int fd, const void* data, std::size_t count) {
+  auto* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t n = write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace vidmend

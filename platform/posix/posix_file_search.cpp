@@ -1,0 +1,71 @@
+// Directory search of the POSIX host: matching names and their wall-clock
+// creation times.
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "creation_time.h"
+#include "directory_search.h"
+#include "posix_file_host.h"
+#include "wall_clock_offset.h"
+
+namespace vidmend {
+
+SearchHandle PosixFileHost::FindFirst(const std::string& pattern, FindEntry& entry) {
+  auto search = std::make_unique<DirectorySearch>();
+  search->pattern = SplitSearchPattern(pattern);
+  search->dir = opendir(search->pattern.folder.c_str());
+  if (search->dir == nullptr) {
+    Fail(errno);
+    return kInvalidHandle;
+  }
+  search->mounts = ParseMountInfo(sources_.mountTable());
+  search->sysTzMinutesWest = sources_.sysTzMinutesWest();
+  if (!ReadNextMatch(*search, entry)) return kInvalidHandle;
+
+  const SearchHandle handle = nextSearch_++;
+  searches_[handle] = std::move(search);
+  return handle;
+}
+
+bool PosixFileHost::FindNext(SearchHandle search, FindEntry& entry) {
+  const auto it = searches_.find(search);
+  if (it == searches_.end()) return Fail(EBADF);
+  return ReadNextMatch(*it->second, entry);
+}
+
+void PosixFileHost::FindClose(SearchHandle search) { searches_.erase(search); }
+
+bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(search.dir);
+    if (found == nullptr) return Fail(errno != 0 ? errno : ENOENT);
+    const std::string name = found->d_name;
+    if (!MatchesWildcard(search.pattern.wildcard, name)) continue;
+
+    std::string path = search.pattern.folder;
+    if (path != "/") path += '/';
+    path += name;
+    entry.name = name;
+    entry.timeCreate = WallClockCreation(search, path);
+    return true;
+  }
+}
+
+std::optional<std::int64_t> PosixFileHost::WallClockCreation(const DirectorySearch& search,
+                                                             const std::string& path) {
+  CreationStat stat;
+  if (!StatCreation(AT_FDCWD, path.c_str(), 0, stat)) return std::nullopt;
+  const MountEntry* mount = FindMount(search.mounts, stat.devMajor, stat.devMinor);
+  // The offset in force now is asked for each entry: the moment of reading it.
+  const std::int64_t offset =
+      WallClockOffset(mount, search.sysTzMinutesWest, sources_.nowOffsetSeconds());
+  std::int64_t wallClock = 0;
+  if (__builtin_add_overflow(stat.created.seconds, offset, &wallClock)) {
+    return std::nullopt;
+  }
+  return wallClock;
+}
+
+}  // namespace vidmend

@@ -1,0 +1,247 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fd_io.h"
+#include "posix_file_host.h"
+#include "temp_folder.h"
+
+namespace vidmend {
+namespace {
+
+TimeZoneSources NoMounts() {
+  return {[] { return std::string(); }, [] { return std::int64_t{0}; }, [] { return 0; }};
+}
+
+ErrorCode Errno(int error) { return static_cast<ErrorCode>(error); }
+
+class HostFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir((folder_ / "sub").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("sub", (folder_ / "link").c_str()), 0);
+    test::WriteFile(folder_ / "a.mpg", "source bytes");
+  }
+
+  // Writes content into a new target and commits it; false on any failure.
+  bool Copy(const std::string& path, const std::string& content, bool overwrite) {
+    const FileHandle target = host_.CreateTarget(path, overwrite);
+    if (target == kInvalidHandle) return false;
+    const bool done =
+        host_.Write(target, content.data(), content.size()) && host_.CommitTarget(target);
+    host_.CloseFile(target);
+    return done;
+  }
+
+  test::TempFolder folder_;
+  PosixFileHost host_{NoMounts()};
+};
+
+TEST_F(HostFilesTest, FolderNeverOpensAsFileOrSource) {
+  struct Case {
+    std::string path;
+    bool readable;
+    int error;
+  };
+  const Case cases[] = {
+      {folder_ / "a.mpg", true, 0},
+      {folder_ / "sub", false, EISDIR},
+      {folder_ / "link", false, EISDIR},
+      {folder_ / "missing.mpg", false, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(host_.IsReadableFile(c.path), c.readable);
+    const FileHandle source = host_.OpenSource(c.path);
+    EXPECT_EQ(source != kInvalidHandle, c.readable);
+    if (source != kInvalidHandle) {
+      host_.CloseFile(source);
+    } else {
+      EXPECT_EQ(host_.LastError(), Errno(c.error));
+    }
+  }
+}
+
+TEST_F(HostFilesTest, FolderIdentityIsTheSameThroughALink) {
+  const std::string sub = host_.FolderIdentity(folder_ / "sub");
+  EXPECT_FALSE(sub.empty());
+  EXPECT_EQ(host_.FolderIdentity(folder_ / "link"), sub);
+  EXPECT_EQ(host_.FolderIdentity(folder_ / "link/"), sub);
+  EXPECT_NE(host_.FolderIdentity(folder_.path()), sub);
+  EXPECT_EQ(host_.FolderIdentity(folder_ / "missing"), "");
+}
+
+TEST_F(HostFilesTest, SourceReadsToTheEndAndRewinds) {
+  const FileHandle source = host_.OpenSource(folder_ / "a.mpg");
+  ASSERT_NE(source, kInvalidHandle);
+  auto readAll = [&] {
+    std::string text;
+    char buffer[5];
+    std::size_t count = 0;
+    while (host_.Read(source, buffer, sizeof buffer, count) && count > 0) {
+      text.append(buffer, count);
+    }
+    return text;
+  };
+  EXPECT_EQ(readAll(), "source bytes");
+  ASSERT_TRUE(host_.Rewind(source));
+  EXPECT_EQ(readAll(), "source bytes");
+  // A source is not written to.
+  EXPECT_FALSE(host_.Write(source, "x", 1));
+  host_.CloseFile(source);
+  EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "source bytes");
+
+  std::size_t count = 1;
+  char byte;
+  EXPECT_FALSE(host_.Read(source, &byte, 1, count));
+  EXPECT_EQ(host_.LastError(), Errno(EBADF));
+}
+
+TEST_F(HostFilesTest, CreateNewRefusesAnExistingName) {
+  EXPECT_EQ(host_.CreateTarget(folder_ / "a.mpg", false), kInvalidHandle);
+  EXPECT_EQ(host_.LastError(), Errno(EEXIST));
+  ASSERT_EQ(symlink("nowhere", (folder_ / "dangling.mpg").c_str()), 0);
+  EXPECT_EQ(host_.CreateTarget(folder_ / "dangling.mpg", false), kInvalidHandle);
+  EXPECT_EQ(host_.LastError(), Errno(EEXIST));
+  EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "source bytes");
+  EXPECT_EQ(test::ListFolder(folder_.path()),
+            (std::vector<std::string>{"a.mpg", "dangling.mpg", "link", "sub"}));
+}
+
+TEST_F(HostFilesTest, CreateNewCopyAppearsOnlyAtCommit) {
+  const std::string path = folder_ / "sub/20090627-093350.mpg";
+  const mode_t oldMask = umask(027);
+  const FileHandle target = host_.CreateTarget(path, false);
+  umask(oldMask);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host_.Write(target, "copy", 4));
+  EXPECT_FALSE(test::PathExists(path));
+
+  ASSERT_TRUE(host_.CommitTarget(target));
+  EXPECT_EQ(test::ReadFileText(path), "copy");
+  EXPECT_EQ(test::ListFolder(folder_ / "sub"),
+            std::vector<std::string>{"20090627-093350.mpg"});
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // The handle stays open after the commit, and a commit is not undone at close.
+  EXPECT_TRUE(host_.SetCreationTime(target, FileTime{1246095230'000000000}));
+  host_.CloseFile(target);
+  EXPECT_EQ(test::ReadFileText(path), "copy");
+}
+
+TEST_F(HostFilesTest, OverwriteReplacesOnlyAtCommit) {
+  const std::string path = folder_ / "old.mpg";
+  test::WriteFile(path, "old");
+  const FileHandle target = host_.CreateTarget(path, true);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host_.Write(target, "new copy", 8));
+  EXPECT_EQ(test::ReadFileText(path), "old");
+  ASSERT_TRUE(host_.CommitTarget(target));
+  host_.CloseFile(target);
+  EXPECT_EQ(test::ReadFileText(path), "new copy");
+  EXPECT_EQ(test::ListFolder(folder_.path()),
+            (std::vector<std::string>{"a.mpg", "link", "old.mpg", "sub"}));
+}
+
+TEST_F(HostFilesTest, UncommittedTargetLeavesNoTrace) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    const FileHandle target = host_.CreateTarget(folder_ / "sub/half.mpg", overwrite);
+    ASSERT_NE(target, kInvalidHandle);
+    EXPECT_EQ(test::ListFolder(folder_ / "sub").size(), 1u);  // the temporary file
+    ASSERT_TRUE(host_.Write(target, "half", 4));
+    host_.CloseFile(target);
+    EXPECT_TRUE(test::ListFolder(folder_ / "sub").empty());
+  }
+  // Nor does a host that goes away with a target open.
+  {
+    PosixFileHost host(NoMounts());
+    ASSERT_NE(host.CreateTarget(folder_ / "sub/half.mpg", false), kInvalidHandle);
+  }
+  EXPECT_TRUE(test::ListFolder(folder_ / "sub").empty());
+}
+
+TEST_F(HostFilesTest, OpenSourceIsNeverATarget) {
+  const FileHandle source = host_.OpenSource(folder_ / "a.mpg");
+  ASSERT_NE(source, kInvalidHandle);
+  for (const std::string& path : {folder_ / "a.mpg", folder_ / "./a.mpg",
+                                  folder_ / "link/../a.mpg"}) {
+    for (bool overwrite : {false, true}) {
+      SCOPED_TRACE(path + (overwrite ? " overwrite" : " create-new"));
+      EXPECT_EQ(host_.CreateTarget(path, overwrite), kInvalidHandle);
+      EXPECT_EQ(host_.LastError(), Errno(EBUSY));
+    }
+  }
+  host_.CloseFile(source);
+  EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "source bytes");
+  EXPECT_TRUE(Copy(folder_ / "a.mpg", "replaced", true));
+  EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "replaced");
+}
+
+TEST_F(HostFilesTest, CommitRefusesANameTakenSinceCreate) {
+  const std::string path = folder_ / "race.mpg";
+  const FileHandle target = host_.CreateTarget(path, false);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host_.Write(target, "mine", 4));
+  test::WriteFile(path, "theirs");
+  EXPECT_FALSE(host_.CommitTarget(target));
+  EXPECT_EQ(host_.LastError(), Errno(EEXIST));
+  host_.CloseFile(target);
+  EXPECT_EQ(test::ReadFileText(path), "theirs");
+  EXPECT_EQ(test::ListFolder(folder_.path()),
+            (std::vector<std::string>{"a.mpg", "link", "race.mpg", "sub"}));
+}
+
+TEST_F(HostFilesTest, OverwriteCommitRefusesANameOpenedAsSourceSinceCreate) {
+  const std::string path = folder_ / "old.mpg";
+  test::WriteFile(path, "old");
+  const FileHandle target = host_.CreateTarget(path, true);
+  ASSERT_NE(target, kInvalidHandle);
+  const FileHandle source = host_.OpenSource(path);
+  ASSERT_NE(source, kInvalidHandle);
+  EXPECT_FALSE(host_.CommitTarget(target));
+  EXPECT_EQ(host_.LastError(), Errno(EBUSY));
+  host_.CloseFile(target);
+  host_.CloseFile(source);
+  EXPECT_EQ(test::ReadFileText(path), "old");
+}
+
+TEST_F(HostFilesTest, TargetInAMissingFolderFails) {
+  EXPECT_EQ(host_.CreateTarget(folder_ / "missing/x.mpg", false), kInvalidHandle);
+  EXPECT_EQ(host_.LastError(), Errno(ENOENT));
+  EXPECT_EQ(host_.CreateTarget(folder_ / "a.mpg/x.mpg", true), kInvalidHandle);
+  EXPECT_EQ(host_.LastError(), Errno(ENOTDIR));
+}
+
+TEST_F(HostFilesTest, LongestNameStillGetsATemporaryFile) {
+  const std::string name = std::string(251, 'n') + ".mpg";
+  ASSERT_TRUE(Copy(folder_ / ("sub/" + name), "long", false));
+  EXPECT_EQ(test::ListFolder(folder_ / "sub"), std::vector<std::string>{name});
+}
+
+TEST_F(HostFilesTest, MakeDirectoryMakesOneLevelSilently) {
+  host_.MakeDirectory(folder_ / "2009-06-27");
+  host_.MakeDirectory(folder_ / "2009-06-27");  // exists already: no complaint
+  host_.MakeDirectory(folder_ / "missing/2009-06-27");
+  EXPECT_TRUE(host_.IsReadableFile(folder_ / "a.mpg"));
+  EXPECT_FALSE(host_.FolderIdentity(folder_ / "2009-06-27").empty());
+  EXPECT_FALSE(test::PathExists(folder_ / "missing"));
+}
+
+TEST(WriteAllTest, FullDiskIsAnError) {
+  const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(WriteAll(fd, "abc", 3), ENOSPC);
+  close(fd);
+}
+
+}  // namespace
+}  // namespace vidmend
