@@ -28,6 +28,11 @@ std::string DatedName(const CalendarTime& t, const std::string& toExtension) {
   return fields + toExtension;
 }
 
+// Characters [at, at + count) of name, as many of them as it has.
+std::string Piece(const std::string& name, std::size_t at, std::size_t count) {
+  return at < name.size() ? name.substr(at, count) : std::string();
+}
+
 }  // namespace
 
 std::string MakeTargetName(const std::string& sourceName,
@@ -45,13 +50,13 @@ std::string MakeTargetName(const std::string& sourceName,
 }
 
 std::string DateFolderName(const std::string& baseName, DateFolderFormat format) {
-  const std::string year = baseName.substr(0, 4);
-  const std::string month = baseName.substr(4, 2);
-  const std::string day = baseName.substr(6, 2);
+  const std::string year = Piece(baseName, 0, 4);
+  const std::string month = Piece(baseName, 4, 2);
+  const std::string day = Piece(baseName, 6, 2);
   switch (format) {
     case kDateDayMonthYear: return day + "-" + month + "-" + year;
     case kDateMonthDayYear: return month + "-" + day + "-" + year;
-    case kDateCompact: return baseName.substr(0, 8);
+    case kDateCompact: return Piece(baseName, 0, 8);
     default: return year + "-" + month + "-" + day;
   }
 }
