@@ -164,6 +164,8 @@ bool PosixFileHost::GetCreationTime(FileHandle handle, FileTime& time) {
 bool PosixFileHost::SetCreationTime(FileHandle handle, const FileTime& time) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;
+  // A source is never changed; its descriptor is read-only anyway.
+  if (!file->isTarget) return Fail(EBADF);
   if (!SetModificationTime(file->fd, time.value)) return Fail(errno);
   // A committed copy is already under its name; its time goes to disk now, so
   // that a failure shows here and not in a silent close.

@@ -19,6 +19,7 @@ std::string ReadMountInfo() {
 }
 
 std::int64_t CurrentUtcOffset() {
+  tzset();  // localtime_r need not look at a changed TZ by itself
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return 0;

@@ -92,10 +92,17 @@ TEST_F(HostFilesTest, SourceReadsToTheEndAndRewinds) {
   EXPECT_EQ(readAll(), "source bytes");
   ASSERT_TRUE(host_.Rewind(source));
   EXPECT_EQ(readAll(), "source bytes");
-  // A source is not written to.
+  // A source is not written to, nor are its times changed.
+  struct stat before {};
+  ASSERT_EQ(stat((folder_ / "a.mpg").c_str(), &before), 0);
   EXPECT_FALSE(host_.Write(source, "x", 1));
+  EXPECT_FALSE(host_.SetCreationTime(source, FileTime{0}));
   host_.CloseFile(source);
   EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "source bytes");
+  struct stat after {};
+  ASSERT_EQ(stat((folder_ / "a.mpg").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
   std::size_t count = 1;
   char byte;

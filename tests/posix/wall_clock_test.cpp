@@ -4,6 +4,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 #include "mount_table.h"
@@ -79,6 +82,24 @@ TEST(WallClockOffsetTest, FatMountsUseTheirFixedOffsetOthersTheCurrentOne) {
     EXPECT_EQ(WallClockOffset(c.fsType ? &mount : nullptr, c.sysTzMinutesWest, c.nowOffset),
               c.expected);
   }
+}
+
+// The machine's own source of the current offset follows the time zone, even
+// one changed while the program runs.
+TEST(TimeZoneSourcesTest, CurrentOffsetFollowsTheTimeZone) {
+  const char* saved = getenv("TZ");
+  const std::string oldZone = saved ? saved : "";
+  const auto offsetNow = TimeZoneSources::System().nowOffsetSeconds;
+  setenv("TZ", "UTC-2", 1);
+  EXPECT_EQ(offsetNow(), 7200);
+  setenv("TZ", "<-0330>3:30", 1);
+  EXPECT_EQ(offsetNow(), -12600);
+  if (saved) {
+    setenv("TZ", oldZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 // The search itself: a recording whose creation time is 2009-06-27 07:33:50 UTC,
