@@ -1,0 +1,160 @@
+#include "cli_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace vidmend::testing {
+namespace {
+
+constexpr std::chrono::seconds kHangLimit{60};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The child's whole environment: UTC local time, the C locale, and the
+// sanitizer settings of the test run where there are any.
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> environment = {"TZ=UTC", "LC_ALL=C", "PATH=/usr/bin:/bin"};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+  return environment;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+CliProcess::CliProcess(const std::vector<std::string>& arguments,
+                       const std::string& captureFolder, CliInput input)
+    : outPath_(captureFolder + "/cli-stdout.txt"), errPath_(captureFolder + "/cli-stderr.txt") {
+  // A write to the pipe of a child that has ended must fail, not end the test.
+  ::signal(SIGPIPE, SIG_IGN);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int pipeFds[2] = {-1, -1};
+  if (input == CliInput::OpenPipe) {
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+    inputFd_ = pipeFds[1];
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+  std::vector<std::string> argv = {VIDMEND_CLI};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<char*> argvPointers = PointersTo(argv);
+  std::vector<char*> environmentPointers = PointersTo(environment);
+  const int error = posix_spawn(&pid_, VIDMEND_CLI, &actions, nullptr, argvPointers.data(),
+                                environmentPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (pipeFds[0] >= 0) ::close(pipeFds[0]);
+  if (error != 0) {
+    CloseInput();
+    throw std::runtime_error("cannot start " + std::string(VIDMEND_CLI));
+  }
+}
+
+CliProcess::~CliProcess() {
+  CloseInput();
+  if (Running()) {
+    Kill(SIGKILL);
+  }
+}
+
+void CliProcess::WriteInput(const std::string& text) {
+  std::size_t done = 0;
+  while (inputFd_ >= 0 && done < text.size()) {
+    const ssize_t n = ::write(inputFd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the child has gone; its result tells why
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void CliProcess::CloseInput() {
+  if (inputFd_ >= 0) ::close(inputFd_);
+  inputFd_ = -1;
+}
+
+bool CliProcess::Running() {
+  if (ended_ || pid_ < 0) return false;
+  const pid_t done = ::waitpid(pid_, &status_, WNOHANG);
+  if (done == pid_) ended_ = true;
+  return !ended_;
+}
+
+bool CliProcess::Wait(std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void CliProcess::Kill(int signal) {
+  if (ended_ || pid_ < 0) return;
+  ::kill(pid_, signal);
+  if (::waitpid(pid_, &status_, 0) == pid_) ended_ = true;
+}
+
+CliResult CliProcess::Result() const {
+  CliResult result;
+  if (ended_ && WIFEXITED(status_)) {
+    result.exited = true;
+    result.exitCode = WEXITSTATUS(status_);
+  } else if (ended_ && WIFSIGNALED(status_)) {
+    result.signal = WTERMSIG(status_);
+  }
+  result.out = Slurp(outPath_);
+  result.err = Slurp(errPath_);
+  return result;
+}
+
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& captureFolder,
+                 const std::optional<std::string>& input) {
+  CliProcess child(arguments, captureFolder, input ? CliInput::OpenPipe : CliInput::DevNull);
+  if (input) {
+    child.WriteInput(*input);
+    child.CloseInput();
+  }
+  if (!child.Wait(kHangLimit)) child.Kill(SIGKILL);
+  return child.Result();
+}
+
+int CountOf(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace vidmend::testing

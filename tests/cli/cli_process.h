@@ -1,0 +1,65 @@
+// Runs vidmend-cli as a child process with a fixed environment (TZ=UTC), its
+// standard input from /dev/null or a pipe, and its output captured to files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vidmend::testing {
+
+struct CliResult {
+  bool exited = false;  // ended by exit(), not by a signal
+  int exitCode = -1;
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// How the child's standard input is set up.
+enum class CliInput {
+  DevNull,   // at its end from the start
+  OpenPipe,  // a pipe whose write end the test holds (WriteInput, CloseInput)
+};
+
+class CliProcess {
+ public:
+  // Starts the program with arguments; captureFolder receives its output files.
+  CliProcess(const std::vector<std::string>& arguments, const std::string& captureFolder,
+             CliInput input);
+  ~CliProcess();
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  void WriteInput(const std::string& text);
+  void CloseInput();
+
+  bool Running();
+  // Waits for the child to end; false (the child left running) after limit.
+  bool Wait(std::chrono::seconds limit);
+  void Kill(int signal);
+  // What the child did; call once it has ended.
+  CliResult Result() const;
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+  int inputFd_ = -1;
+  std::string outPath_;
+  std::string errPath_;
+};
+
+// Runs the program to its end. input is piped in and the pipe closed after it;
+// without input the child reads /dev/null. A child still running after a minute
+// is killed and the result shows the signal.
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& captureFolder,
+                 const std::optional<std::string>& input = std::nullopt);
+
+// How many times needle occurs in text.
+int CountOf(const std::string& text, const std::string& needle);
+
+}  // namespace vidmend::testing
