@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,16 +134,18 @@ int main(int argc, char** argv) {
   PlainCopySeconds(recording, plain / "warm-up");  // both runs start from a warm cache
   std::printf("file: %llu MiB, warm cache, both with fsync\n",
               static_cast<unsigned long long>(sizeMiB));
-  double bestRatio = 0;
-  for (int round = 1; round <= 3; ++round) {
+  std::vector<double> ratios;
+  for (int round = 1; round <= 5; ++round) {
     const double plainSeconds = PlainCopySeconds(recording, plain / "copy");
     const double passSeconds = CopyPassSeconds(source, target);
     const double ratio = plainSeconds / passSeconds;
-    bestRatio = std::max(bestRatio, ratio);
+    ratios.push_back(ratio);
     std::printf("round %d: plain 1 MiB loop %.0f MB/s, copy pass %.0f MB/s, ratio %.2f\n",
                 round, megabytes / plainSeconds, megabytes / passSeconds, ratio);
   }
-  std::printf("best ratio copy pass / plain loop: %.2f (goal >= 0.90)\n", bestRatio);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("ratio copy pass / plain loop: median %.2f, best %.2f (goal >= 0.90)\n",
+              ratios[ratios.size() / 2], ratios.back());
   if (!cli.empty()) {
     const long kib = CliPeakKiB(cli, source, target);
     std::printf("vidmend-cli peak resident memory: %.1f MiB (goal < 16 MiB)\n", kib / 1024.0);
