@@ -1,0 +1,69 @@
+// The file host of Windows, on the Win32 file calls.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host.h"
+
+namespace vidmend {
+
+class Win32TargetFile;
+
+class Win32FileHost : public FileHost {
+ public:
+  Win32FileHost();
+  ~Win32FileHost() override;
+
+  Win32FileHost(const Win32FileHost&) = delete;
+  Win32FileHost& operator=(const Win32FileHost&) = delete;
+
+  char Separator() const override { return '\\'; }
+
+  SearchHandle FindFirst(const std::string& pattern, FindEntry& entry) override;
+  bool FindNext(SearchHandle search, FindEntry& entry) override;
+  void FindClose(SearchHandle search) override;
+
+  bool IsReadableFile(const std::string& path) override;
+  FileHandle OpenSource(const std::string& path) override;
+  // The copy is written under a temporary dot-name in path's folder and takes
+  // its name at CommitTarget; a path held open as a source fails at once with
+  // a sharing violation.
+  FileHandle CreateTarget(const std::string& path, bool overwrite) override;
+
+  bool Read(FileHandle file, void* buffer, std::size_t capacity,
+            std::size_t& count) override;
+  bool Rewind(FileHandle file) override;
+  bool Write(FileHandle file, const void* data, std::size_t count) override;
+  bool CommitTarget(FileHandle target) override;
+
+  bool GetCreationTime(FileHandle file, FileTime& time) override;
+  bool SetCreationTime(FileHandle file, const FileTime& time) override;
+
+  void CloseFile(FileHandle file) override;
+
+  ErrorCode LastError() const override { return lastError_; }
+
+  // timeCreate counts wall-clock seconds as if they were UTC, so its calendar
+  // fields are the UTC fields of the count.
+  std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override;
+
+  void MakeDirectory(const std::string& path) override;
+  std::string FolderIdentity(const std::string& path) override;
+
+ private:
+  struct Search;
+
+  bool ReadNextMatch(Search& search, FindEntry& entry);
+  bool Fail(ErrorCode error);
+  bool FailWithLastError();
+
+  std::map<SearchHandle, std::unique_ptr<Search>> searches_;
+  SearchHandle nextSearch_ = 1;
+  std::map<FileHandle, std::unique_ptr<Win32TargetFile>> targets_;
+  ErrorCode lastError_ = 0;
+};
+
+}  // namespace vidmend

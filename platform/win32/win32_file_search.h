@@ -1,0 +1,19 @@
+// The state of one directory search of the Windows file host.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "win32_file_host.h"
+
+namespace vidmend {
+
+struct Win32FileHost::Search {
+  HANDLE find = INVALID_HANDLE_VALUE;
+  std::string wildcard;
+  WIN32_FIND_DATAA data{};
+  bool pending = false;  // data holds an entry not yet delivered
+};
+
+}  // namespace vidmend

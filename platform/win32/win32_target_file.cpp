@@ -1,0 +1,121 @@
+#include "win32_target_file.h"
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+#include "ansi_text.h"
+
+namespace vidmend {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const auto cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// A name short enough to fit wherever the copy's own name fits, beginning with
+// a full stop so that a pass over this folder never takes it for a source.
+std::string TempName(const std::string& folder) {
+  static std::atomic<unsigned> counter{0};
+  return folder + ".vidmend-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(counter++) + ".tmp";
+}
+
+// Refuses the name as CREATE_NEW or CREATE_ALWAYS would have refused it.
+bool NameAccepts(const std::string& path, bool overwrite, DWORD& error) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // absent, or the create says why
+  if (!overwrite) {
+    error = ERROR_FILE_EXISTS;
+    return false;
+  }
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    error = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  // A source is open with read sharing only, so asking for the right to
+  // replace it fails with a sharing violation while it is open.
+  HANDLE probe = CreateFileA(path.c_str(), DELETE | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND;  // gone meanwhile: nothing to replace
+  }
+  CloseHandle(probe);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Win32TargetFile> Win32TargetFile::Create(const std::string& path,
+                                                         bool overwrite, DWORD& error) {
+  if (!NameAccepts(path, overwrite, error)) return nullptr;
+
+  const std::string folder = FolderOf(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tempPath = TempName(folder);
+    HANDLE handle = CreateFileA(tempPath.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+                                0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      return std::unique_ptr<Win32TargetFile>(
+          new Win32TargetFile(handle, path, std::move(tempPath), overwrite));
+    }
+    error = GetLastError();
+    // A name left by an earlier run: try the next one.
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return nullptr;
+  }
+  return nullptr;
+}
+
+Win32TargetFile::Win32TargetFile(HANDLE handle, std::string path, std::string tempPath,
+                                 bool overwrite)
+    : handle_(handle), path_(std::move(path)), tempPath_(std::move(tempPath)),
+      overwrite_(overwrite) {}
+
+Win32TargetFile::~Win32TargetFile() {
+  if (committed_) {
+    CloseHandle(handle_);
+    return;
+  }
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  const bool marked =
+      SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof disposition);
+  CloseHandle(handle_);
+  if (!marked) DeleteFileA(tempPath_.c_str());
+}
+
+bool Win32TargetFile::Commit(DWORD& error) {
+  if (committed_) return true;
+  if (!FlushFileBuffers(handle_)) {
+    error = GetLastError();
+    return false;
+  }
+  const std::wstring name = WideFromAnsi(path_);
+  if (name.empty()) {
+    error = ERROR_INVALID_NAME;
+    return false;
+  }
+  const std::size_t nameBytes = name.size() * sizeof(WCHAR);
+  std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(WCHAR));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = overwrite_ ? TRUE : FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::copy(name.begin(), name.end(), rename->FileName);
+  rename->FileName[name.size()] = L'\0';
+  if (!SetFileInformationByHandle(handle_, FileRenameInfo, rename,
+                                  static_cast<DWORD>(buffer.size()))) {
+    error = GetLastError();
+    // The same refusal as a create-new of that name.
+    if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+}  // namespace vidmend

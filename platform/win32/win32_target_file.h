@@ -1,0 +1,43 @@
+// A copy being written: a temporary dot-name in the target folder that takes
+// the copy's name only when the copy is complete and on disk.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace vidmend {
+
+class Win32TargetFile {
+ public:
+  // Starts the copy that will be named path. With overwrite clear it fails
+  // with ERROR_FILE_EXISTS where path exists; with it set it fails where path
+  // cannot be replaced (open as a source: ERROR_SHARING_VIOLATION; a folder or
+  // a read-only file: ERROR_ACCESS_DENIED). error holds the reason.
+  static std::unique_ptr<Win32TargetFile> Create(const std::string& path, bool overwrite,
+                                                 DWORD& error);
+
+  // Removes the file unless it was committed.
+  ~Win32TargetFile();
+
+  Win32TargetFile(const Win32TargetFile&) = delete;
+  Win32TargetFile& operator=(const Win32TargetFile&) = delete;
+
+  HANDLE Handle() const { return handle_; }
+
+  // Flushes the data and renames the file to its name; the handle stays open
+  // on it. Without overwrite an existing name fails with ERROR_FILE_EXISTS.
+  bool Commit(DWORD& error);
+
+ private:
+  Win32TargetFile(HANDLE handle, std::string path, std::string tempPath, bool overwrite);
+
+  HANDLE handle_;
+  std::string path_;
+  std::string tempPath_;
+  bool overwrite_;
+  bool committed_ = false;
+};
+
+}  // namespace vidmend

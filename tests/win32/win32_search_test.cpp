@@ -1,0 +1,112 @@
+// Directory search on real folders.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "scratch_folder.h"
+#include "win32_file_host.h"
+
+namespace vidmend {
+namespace {
+
+using test::ScratchFolder;
+
+std::vector<std::string> Search(Win32FileHost& host, const std::string& pattern) {
+  std::vector<std::string> names;
+  FindEntry entry;
+  const SearchHandle search = host.FindFirst(pattern, entry);
+  if (search == kInvalidHandle) return names;
+  do {
+    names.push_back(entry.name);
+  } while (host.FindNext(search, entry));
+  EXPECT_EQ(host.LastError(), static_cast<ErrorCode>(ERROR_NO_MORE_FILES));
+  host.FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"A.MPG", "b.mpg", "c.Mpg", "d.mpgx", "e.txt", "mpg", ".hidden.mpg"}) {
+      test::WriteWholeFile(folder / name, "x");
+    }
+    test::MakeFolder(folder / "sub");
+  }
+
+  ScratchFolder folder;
+  Win32FileHost host;
+};
+
+TEST_F(SearchTest, MatchesTheExtensionWithoutRegardToCaseAndNothingLonger) {
+  const std::vector<std::string> expected{".hidden.mpg", "A.MPG", "b.mpg", "c.Mpg"};
+  EXPECT_EQ(Search(host, folder / "*.mpg"), expected);
+  EXPECT_EQ(Search(host, folder / "*.MPG"), expected);
+}
+
+TEST_F(SearchTest, StarListsEveryEntryWithTheFolderLinks) {
+  EXPECT_EQ(Search(host, folder / "*"),
+            (std::vector<std::string>{".", "..", ".hidden.mpg", "A.MPG", "b.mpg", "c.Mpg",
+                                      "d.mpgx", "e.txt", "mpg", "sub"}));
+}
+
+TEST_F(SearchTest, NothingFoundIsAnInvalidHandleWithTheReason) {
+  struct Case {
+    std::string pattern;
+    ErrorCode error;
+  };
+  const Case cases[] = {
+      {folder / "*.avi", ERROR_FILE_NOT_FOUND},
+      {folder / "missing\\*.mpg", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    FindEntry entry;
+    EXPECT_EQ(host.FindFirst(c.pattern, entry), kInvalidHandle);
+    EXPECT_EQ(host.LastError(), c.error);
+  }
+}
+
+TEST_F(SearchTest, SearchesRunSideBySide) {
+  FindEntry outer, inner;
+  const SearchHandle first = host.FindFirst(folder / "*.mpg", outer);
+  const SearchHandle second = host.FindFirst(folder / "*.txt", inner);
+  ASSERT_NE(first, kInvalidHandle);
+  ASSERT_NE(second, kInvalidHandle);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(inner.name, "e.txt");
+  EXPECT_FALSE(host.FindNext(second, inner));
+  host.FindClose(second);
+  int more = 0;
+  while (host.FindNext(first, outer)) ++more;
+  EXPECT_EQ(more, 3);
+  host.FindClose(first);
+}
+
+TEST_F(SearchTest, CreationTimeIsTheLocalWallClock) {
+  // A file made just now was created at this minute of the local clock.
+  test::WriteWholeFile(folder / "now.mpg", "x");
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  FindEntry entry;
+  const SearchHandle search = host.FindFirst(folder / "now.mpg", entry);
+  ASSERT_NE(search, kInvalidHandle);
+  host.FindClose(search);
+  ASSERT_TRUE(entry.timeCreate.has_value());
+  const auto fields = host.LocalTime(*entry.timeCreate);
+  ASSERT_TRUE(fields.has_value());
+  const auto minutes = [](std::int64_t day, int hour, int minute) {
+    return (day * 24 + hour) * 60 + minute;
+  };
+  EXPECT_EQ(fields->year, now.wYear);
+  EXPECT_EQ(fields->month, now.wMonth);
+  EXPECT_NEAR(minutes(fields->day, fields->hour, fields->minute),
+              minutes(now.wDay, now.wHour, now.wMinute), 2);
+}
+
+}  // namespace
+}  // namespace vidmend
