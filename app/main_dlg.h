@@ -1,0 +1,37 @@
+// The main dialog: the inputs of a copy pass, its Copy Files command and the
+// window trimmings.
+#pragma once
+
+#include "framework.h"
+#include "resource.h"
+
+class CMainDlg : public CDialog {
+ public:
+  explicit CMainDlg(CWnd* parent = nullptr);
+  ~CMainDlg() override = default;
+
+  // Copy Files: one pass with the inputs, a save of them, then "Done".
+  void OnCopyFiles();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+
+  // Window trimmings.
+  void AddAboutEntry();
+  void SetWindowIcons();
+  void OnSysCommand(UINT id, LPARAM lParam);
+  void OnPaint();
+  HCURSOR OnQueryDragIcon();
+
+  void OnChangeFromDirectory();
+
+  HICON m_icon;
+  CComboBox m_dateFormatCombo;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// The main dialog, from its first Copy Files on; the copy pass sets the status
+// labels through it.
+extern CMainDlg* g_mainDlg;

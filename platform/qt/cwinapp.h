@@ -1,0 +1,34 @@
+// The application object. The one global instance registers itself when it is
+// constructed; the framework's entry point calls its InitInstance once.
+#pragma once
+
+#include "cwnd.h"
+
+class CWinApp : public CCmdTarget {
+ public:
+  explicit CWinApp(const char* appName = nullptr);
+  ~CWinApp() override;
+
+  virtual BOOL InitInstance();
+  // The icon group with the id, at the standard icon size; a shared handle.
+  HICON LoadIcon(UINT id) const;
+
+  CWnd* m_pMainWnd = nullptr;
+
+ protected:
+  void OnHelp();
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// The registered application object, or nullptr.
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+
+inline constexpr UINT ID_HELP = 0xE146;
+
+namespace framework {
+// Runs the application: InitInstance once. A QApplication (or the backend's
+// equivalent) must exist. Returns the process's exit code.
+int RunApplication();
+}  // namespace framework

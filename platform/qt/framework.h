@@ -1,0 +1,7 @@
+// The dialog framework as the program sees it.
+#pragma once
+
+#include "cdialog.h"
+#include "cwinapp.h"
+#include "cwnd.h"
+#include "window_styles.h"
