@@ -22,12 +22,6 @@ namespace {
 // A guard against a stuck child, far beyond what any step needs.
 constexpr auto kHangLimit = std::chrono::seconds(60);
 
-bool HasDotFile(const std::string& folder) {
-  for (const std::string& entry : TreeOf(folder)) {
-    if (entry[0] == '.') return true;
-  }
-  return false;
-}
 
 TEST_F(CliRunTest, KilledMidCopyLeavesNoFileUnderTheCopysName) {
   // The source is a pipe: the program copies what has been written into it and
@@ -44,7 +38,7 @@ TEST_F(CliRunTest, KilledMidCopyLeavesNoFileUnderTheCopysName) {
   CliProcess child({"--on-error=abort", source, target}, scratch.path(), CliInput::DevNull);
 
   // Feed it 4 MiB of recording, more than one chunk of the copy, and wait until
-  // it has taken all of it in.
+  // it has taken all of it in and its copy has been started.
   std::string data;
   while (data.size() < 4u << 20) data += LongRecording().source;
   std::size_t fed = 0;
@@ -57,7 +51,7 @@ TEST_F(CliRunTest, KilledMidCopyLeavesNoFileUnderTheCopysName) {
     }
     int unread = 0;
     ::ioctl(feed, FIONREAD, &unread);
-    if (fed == data.size() && unread == 0 && HasDotFile(target)) break;
+    if (fed == data.size() && unread == 0 && !TreeOf(target).empty()) break;
     if (!child.Running() || std::chrono::steady_clock::now() > deadline) {
       stillCopying = false;
       break;
