@@ -88,13 +88,14 @@ void CorrectChunk(std::uint8_t* data, std::size_t size, FileReport& report) {
   }
 }
 
-// Copies source into target from the first byte, correcting every block.
+// Copies source into target, correcting every block; a source read before is
+// rewound first (a pipe, which cannot be, is read only once).
 std::optional<StreamFailure> Stream(const Host& host, PassState& state,
-                                    FileHandle source, FileHandle target,
+                                    FileHandle source, bool readBefore, FileHandle target,
                                     FileReport& report) {
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
-  if (!files.Rewind(source)) return StreamFailure{true, files.LastError()};
+  if (readBefore && !files.Rewind(source)) return StreamFailure{true, files.LastError()};
   for (;;) {
     std::size_t filled = 0;
     if (!FillChunk(files, source, state.chunk, filled)) {
@@ -118,8 +119,7 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
                                       bool overwrite, FileHandle source,
                                       ScopedFile& copy, FileReport& report) {
   FileHost& files = host.files;
-  bool labelsShown = false;
-  for (;;) {
+  for (bool readBefore = false;; readBefore = true) {
     FileHandle created = kInvalidHandle;
     if (auto answer = WithRetry(
             host,
@@ -133,13 +133,13 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
       return answer;
     }
     ScopedFile attempt(files, created);
-    if (!labelsShown) {
+    if (!readBefore) {  // the labels change once per file
       host.user.SetStatusLabel(kStatusTargetLabel, target.baseName);
       host.user.SetStatusLabel(kStatusSourceLabel, entry.name);
-      labelsShown = true;
     }
 
-    std::optional<StreamFailure> failure = Stream(host, state, source, created, report);
+    std::optional<StreamFailure> failure =
+        Stream(host, state, source, readBefore, created, report);
     if (!failure && !files.CommitTarget(created)) {
       failure = StreamFailure{false, files.LastError()};
     }
