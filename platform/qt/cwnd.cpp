@@ -1,7 +1,17 @@
 // Message routing and default handling of windows; no backend calls here.
 #include "cwnd.h"
 
-CWnd::~CWnd() = default;
+CWnd::~CWnd() {
+  // A bound control may die before its dialog does (a member dies before its
+  // class's base), and a dialog before its controls.
+  if (m_boundTo != nullptr) std::erase(m_boundTo->m_boundControls, this);
+  for (CWnd* control : m_boundControls) control->m_boundTo = nullptr;
+}
+
+void CWnd::AddBoundControl(CWnd* control) {
+  control->m_boundTo = this;
+  m_boundControls.push_back(control);
+}
 
 bool CWnd::IsRefusedWhileHeld(UINT message, WPARAM wParam) const {
   if (m_commandHolds <= 0) return false;
@@ -60,7 +70,10 @@ HWND CWnd::Detach() {
 }
 
 void CWnd::DetachChildren() {
-  for (CWnd* control : m_boundControls) control->Detach();
+  for (CWnd* control : m_boundControls) {
+    control->m_hWnd = nullptr;
+    control->m_boundTo = nullptr;
+  }
   m_boundControls.clear();
   m_children.clear();
 }

@@ -25,7 +25,7 @@ class CWnd : public CCmdTarget {
   BOOL Attach(HWND window);
   HWND Detach();
   // Detached again when this window is destroyed; for dialog data exchange.
-  void AddBoundControl(CWnd* control) { m_boundControls.push_back(control); }
+  void AddBoundControl(CWnd* control);
 
   // Routes a message through the message map, or to the default handling.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -67,6 +67,7 @@ class CWnd : public CCmdTarget {
   std::unique_ptr<CMenu> m_systemMenu;
   std::map<int, std::unique_ptr<CWnd>> m_children;  // GetDlgItem's wrappers
   std::vector<CWnd*> m_boundControls;
+  CWnd* m_boundTo = nullptr;  // the window whose m_boundControls lists this one
   HICON m_bigIcon = nullptr;
   HICON m_smallIcon = nullptr;
 };

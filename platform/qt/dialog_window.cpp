@@ -84,6 +84,7 @@ void DialogWindow::BuildControls() {
     QWidget* widget = MakeControl(control);
     if (widget == nullptr) continue;
     widget->setProperty(kIdProperty, control.id);
+    widget->setProperty("vidmendTemplateIndex", static_cast<int>(i));
     if (control.id != IDC_STATIC) m_controls.emplace(control.id, widget);
 
     const PixelRect pixels = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy, base);

@@ -1,0 +1,261 @@
+// Copy Files from the main dialog over real temporary folders.
+#include <QtTest>
+
+#include "app_test_support.h"
+#include "main_dlg.h"
+
+namespace {
+
+constexpr const char* kRecording = "20090627-093350.mpg";  // a name that the copy keeps
+
+QByteArray SampleBytes() {
+  QByteArray bytes(5000, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class CopyFilesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    m_home = std::make_unique<TempConfigHome>();
+    m_folders = std::make_unique<QTemporaryDir>();
+    m_source = m_folders->path() + "/card";
+    m_target = m_folders->path() + "/videos";
+    QVERIFY(QDir().mkpath(m_source));
+    QVERIFY(QDir().mkpath(m_target));
+    WriteFile(m_source + "/" + kRecording, SampleBytes());
+  }
+  void cleanup() {
+    m_folders.reset();
+    m_home.reset();
+  }
+
+  void enterInAFieldRunsOnePass_data() {
+    QTest::addColumn<int>("field");
+    QTest::newRow("source folder") << IDC_FROM_DIRECTORY;
+    QTest::newRow("source extension") << IDC_FROM_EXTENSION;
+    QTest::newRow("target folder") << IDC_TO_DIRECTORY;
+    QTest::newRow("target extension") << IDC_TO_EXTENSION;
+  }
+  void enterInAFieldRunsOnePass() {
+    QFETCH(int, field);
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    MessageBoxRecorder boxes;
+
+    QTest::keyClick(ControlOf(dialog, field), Qt::Key_Return);
+
+    // One "Done" box, owned by the dialog, and nothing else.
+    QCOMPARE(boxes.calls.size(), std::size_t{1});
+    QCOMPARE(boxes.calls[0].text, std::string("Done"));
+    QCOMPARE(boxes.calls[0].caption, std::string("Copying Complete"));
+    QCOMPARE(boxes.calls[0].type, MB_OK);
+    QCOMPARE(boxes.calls[0].owner, dialog.m_hWnd);
+    QCOMPARE(ReadFile(m_target + "/" + kRecording), SampleBytes());
+    QCOMPARE(g_mainDlg, &dialog);
+
+    // The dialog stays, its inputs as typed; the status line names the file.
+    QVERIFY(framework::WidgetOf(dialog)->isVisible());
+    QCOMPARE(TextOf(dialog, IDC_FROM_DIRECTORY), m_source.toStdString());
+    QCOMPARE(TextOf(dialog, IDC_STATUS_TARGET), std::string(kRecording));
+    QCOMPARE(TextOf(dialog, IDC_STATUS_SOURCE), std::string(kRecording));
+  }
+
+  void savedValuesGetTheSeparator() {
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    dialog.SetDlgItemText(IDC_TO_DIRECTORY, (m_target + "/").toUtf8().constData());
+    dialog.SetDlgItemText(IDC_TO_EXTENSION, "mpeg");
+    dialog.CheckDlgButton(IDC_COPY_FROM_SUB_DIRS, 1);
+    MessageBoxRecorder boxes;
+    QTest::mouseClick(ControlOf<QPushButton>(dialog, IDOK), Qt::LeftButton);
+
+    QCOMPARE(StoredSetting("from directory"), (m_source + "/").toStdString());
+    // A folder that ends in the separator is left alone.
+    QCOMPARE(StoredSetting("to directory"), (m_target + "/").toStdString());
+    QCOMPARE(StoredSetting("from extension"), std::string("mpg"));
+    QCOMPARE(StoredSetting("to extension"), std::string("mpeg"));
+    QCOMPARE(StoredSetting("copy from sub dirs"), std::string("yes"));
+    QCOMPARE(StoredSetting("create sub dirs"), std::string("no"));
+    QCOMPARE(StoredSetting("directory date format"), std::string("1"));
+    QCOMPARE(StoredSetting("overwrite"), std::string("<missing>"));
+    QVERIFY(QFile::exists(m_target + "/20090627-093350.mpeg"));
+  }
+
+  void emptyFoldersBecomeTheSeparator() {
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    MessageBoxRecorder boxes;
+    dialog.OnCopyFiles();
+    QCOMPARE(StoredSetting("from directory"), std::string("/"));
+    QCOMPARE(StoredSetting("to directory"), std::string("/"));
+  }
+
+  void dateFormatFromTheDropDown_data() {
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("yyyymmdd") << 3 << false << "4";
+    QTest::newRow("dd-mm-yyyy") << 1 << false << "2";
+    QTest::newRow("typed into the field") << 3 << true << "1";
+  }
+  void dateFormatFromTheDropDown() {
+    QFETCH(int, selection);
+    QFETCH(bool, typed);
+    QFETCH(QString, stored);
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    auto* combo = ControlOf<QComboBox>(dialog, IDC_DATE_FORMAT);
+    combo->setCurrentIndex(selection);
+    if (typed) QTest::keyClicks(combo->lineEdit(), "x");
+    MessageBoxRecorder boxes;
+    dialog.OnCopyFiles();
+    QCOMPARE(QString::fromStdString(StoredSetting("directory date format")), stored);
+  }
+
+  void overwriteReplacesYetIsUncheckedAtTheNextStart() {
+    WriteFile(m_target + "/" + kRecording, "old copy");
+    {
+      CMainDlg dialog;
+      QVERIFY(dialog.Create());
+      FillFields(dialog);
+      dialog.CheckDlgButton(IDC_OVERWRITE, 1);
+      MessageBoxRecorder boxes;
+      dialog.OnCopyFiles();
+      QCOMPARE(boxes.calls.size(), std::size_t{1});  // "Done" alone: no prompt
+    }
+    QCOMPARE(ReadFile(m_target + "/" + kRecording), SampleBytes());
+    CMainDlg next;
+    QVERIFY(next.Create());
+    QCOMPARE(next.IsDlgButtonChecked(IDC_OVERWRITE), 0u);
+    QCOMPARE(TextOf(next, IDC_FROM_DIRECTORY), (m_source + "/").toStdString());
+  }
+
+  void abortStillSavesAndSaysDone() {
+    WriteFile(m_target + "/" + kRecording, "old copy");
+    WriteFile(m_source + "/20090627-100000.mpg", SampleBytes());
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    MessageBoxRecorder boxes({IDABORT, IDOK});
+    dialog.OnCopyFiles();
+
+    QCOMPARE(boxes.calls.size(), std::size_t{2});
+    const framework::MessageBoxCall& prompt = boxes.calls[0];
+    QCOMPARE(prompt.caption, std::string("Warning"));
+    QCOMPARE(prompt.owner, HWND{nullptr});
+    QCOMPARE(prompt.type, MB_ABORTRETRYIGNORE | MB_ICONQUESTION | MB_DEFBUTTON1);
+    QVERIFY(prompt.text.find("File probably already exists.") != std::string::npos);
+    QCOMPARE(boxes.calls[1].text, std::string("Done"));
+    QCOMPARE(StoredSetting("from directory"), (m_source + "/").toStdString());
+    QCOMPARE(ReadFile(m_target + "/" + kRecording), QByteArray("old copy"));
+  }
+
+  void secondCopyFilesAndCloseAreRefusedDuringAPass() {
+    WriteFile(m_target + "/" + kRecording, "old copy");
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    QWidget* window = framework::WidgetOf(dialog);
+    MessageBoxRecorder boxes({IDIGNORE, IDOK});
+    boxes.onBox = [&](const framework::MessageBoxCall& call) {
+      if (call.caption != "Warning") return;
+      // While the prompt is open the dialog still takes messages.
+      QTest::mouseClick(ControlOf<QPushButton>(dialog, IDOK), Qt::LeftButton);
+      QTest::keyClick(ControlOf(dialog, IDC_TO_EXTENSION), Qt::Key_Return);
+      QTest::mouseClick(ControlOf<QPushButton>(dialog, IDCANCEL), Qt::LeftButton);
+      QTest::keyClick(window, Qt::Key_Escape);
+      window->close();
+    };
+    dialog.OnCopyFiles();
+    QCOMPARE(boxes.calls.size(), std::size_t{2});  // the prompt and one "Done"
+    QVERIFY(window->isVisible());
+    // Afterwards Close works again.
+    QTest::mouseClick(ControlOf<QPushButton>(dialog, IDCANCEL), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+  }
+
+  void longFolderTextIsUsedWhole() {
+    // Deeper than 289 characters: a cut path would name another folder.
+    QString deep = m_source;
+    while (deep.size() < 320) deep += "/sub-folder-with-a-long-name";
+    QVERIFY(QDir().mkpath(deep));
+    WriteFile(deep + "/20090627-120000.mpg", SampleBytes());
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, deep.toUtf8().constData());
+    MessageBoxRecorder boxes;
+    dialog.OnCopyFiles();
+    QCOMPARE(boxes.calls.size(), std::size_t{1});
+    QVERIFY(QFile::exists(m_target + "/20090627-120000.mpg"));
+    QCOMPARE(StoredSetting("from directory"), (deep + "/").toStdString());
+  }
+
+  void realMessageBoxes() {
+    WriteFile(m_target + "/" + kRecording, "old copy");
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    QWidget* window = framework::WidgetOf(dialog);
+
+    QStringList seen;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      QStringList buttons;
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      seen << QStringLiteral("%1|%2|%3|%4|%5")
+                  .arg(box->windowTitle(), buttons.join(','))
+                  .arg(box->icon())
+                  .arg(box->parentWidget() == window ? "owned" : "unowned")
+                  .arg(box->defaultButton() ? box->defaultButton()->text() : "");
+      box->buttons().first()->click();  // Abort, then OK
+    });
+    answerer.start();
+    dialog.OnCopyFiles();
+    answerer.stop();
+
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0], QStringLiteral("Warning|&Abort,&Retry,&Ignore|%1|unowned|&Abort")
+                          .arg(QMessageBox::Question));
+    QCOMPARE(seen[1], QStringLiteral("Copying Complete|OK|%1|owned|OK").arg(QMessageBox::NoIcon));
+    QCOMPARE(StoredSetting("to extension"), std::string("mpg"));
+  }
+
+ private:
+  void FillFields(CMainDlg& dialog) {
+    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, m_source.toUtf8().constData());
+    dialog.SetDlgItemText(IDC_FROM_EXTENSION, "mpg");
+    dialog.SetDlgItemText(IDC_TO_DIRECTORY, m_target.toUtf8().constData());
+    dialog.SetDlgItemText(IDC_TO_EXTENSION, "mpg");
+  }
+
+  std::unique_ptr<TempConfigHome> m_home;
+  std::unique_ptr<QTemporaryDir> m_folders;
+  QString m_source;
+  QString m_target;
+};
+
+QTEST_MAIN(CopyFilesTest)
+#include "copy_files_test.moc"
