@@ -1,0 +1,4 @@
+// The program's entry point: the framework owns it. Arguments are ignored.
+#include "cwinapp.h"
+
+int main() { return framework::RunApplication(); }
