@@ -15,7 +15,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The targets that make up the Windows build, where their folders exist yet.
-wanted_targets=(vidmend_engine_tests vidmend_win32_tests Vidmend)
+wanted_targets=(vidmend_engine_tests vidmend_win32_tests vidmend_win32_framework_tests Vidmend)
 # Test folders whose tests run under Wine.
 test_dirs=(tests/engine tests/win32)
 # The DLLs an exe may import: Windows' own.
@@ -26,11 +26,12 @@ step() { echo "== $*"; }
 "$repo/scripts/setup-windows.sh" "$WINEPREFIX"
 
 configure() {  # build-dir toolchain
+  mkdir -p "$1"
   cmake -S "$repo" -B "$1" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-mingw-$2.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DVIDMEND_GUI=OFF \
-    -DVIDMEND_WINEPREFIX="$WINEPREFIX" >"$1.configure.log" 2>&1 ||
-    { cat "$1.configure.log"; return 1; }
+    -DVIDMEND_WINEPREFIX="$WINEPREFIX" >"$1/configure.log" 2>&1 ||
+    { cat "$1/configure.log"; return 1; }
 }
 
 existing_targets() {  # build-dir
@@ -55,7 +56,6 @@ configure "$build64" x86_64
 build "$build64"
 
 step "32-bit build in $build32"
-mkdir -p "$build32"
 configure "$build32" i686
 build "$build32"
 

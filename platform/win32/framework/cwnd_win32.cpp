@@ -1,5 +1,7 @@
 // Windows and controls of the framework on Win32 windows: message routing,
-// control access, icons and painting.
+// control access, icons and painting. The routing and binding parts follow
+// the framework's backend-neutral cwnd.cpp, whose default handling and window
+// menu are its own; here they are the system's.
 #include <vector>
 
 #include "cwnd.h"
@@ -8,7 +10,18 @@
 
 namespace ui = framework::win32;
 
-CWnd::~CWnd() { ui::ForgetWindowMenu(m_systemMenu.get()); }
+CWnd::~CWnd() {
+  ui::ForgetWindowMenu(m_systemMenu.get());
+  // A bound control may die before its dialog does (a member dies before its
+  // class's base), and a dialog before its controls.
+  if (m_boundTo != nullptr) std::erase(m_boundTo->m_boundControls, this);
+  for (CWnd* control : m_boundControls) control->m_boundTo = nullptr;
+}
+
+void CWnd::AddBoundControl(CWnd* control) {
+  control->m_boundTo = this;
+  m_boundControls.push_back(control);
+}
 
 bool CWnd::IsRefusedWhileHeld(UINT message, WPARAM wParam) const {
   if (m_commandHolds <= 0) return false;
@@ -53,7 +66,10 @@ HWND CWnd::Detach() {
 }
 
 void CWnd::DetachChildren() {
-  for (CWnd* control : m_boundControls) control->Detach();
+  for (CWnd* control : m_boundControls) {
+    control->m_hWnd = nullptr;
+    control->m_boundTo = nullptr;
+  }
   m_boundControls.clear();
   m_children.clear();
   ui::ForgetWindowMenu(m_systemMenu.get());
@@ -78,7 +94,7 @@ void CWnd::GetDlgItemText(int id, CString& text) const {
 void CWnd::SetDlgItemText(int id, const char* text) {
   HWND item = ui::DialogItem(m_hWnd, id);
   if (item == nullptr) return;
-  ui::SetWindowText(item, text);
+  ui::SetText(item, text);
   // Paint now: the caller may hold the thread for a long while.
   ui::PaintNow(item);
 }

@@ -76,7 +76,7 @@ std::string WindowText(Window window) {
   return std::string(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
-void SetWindowText(Window window, const char* text) {
+void SetText(Window window, const char* text) {
   if (window != nullptr) ::SetWindowTextA(window, text ? text : "");
 }
 
@@ -141,13 +141,16 @@ int ComboSelection(Window combo) {
   return combo ? static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0)) : -1;
 }
 
-int SelectComboItem(Window combo, int index) {
-  return combo ? static_cast<int>(::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0))
-               : -1;
-}
-
 int ComboCount(Window combo) {
   return combo ? static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0)) : 0;
+}
+
+int SelectComboItem(Window combo, int index) {
+  if (combo == nullptr) return -1;
+  // An index past the end clears the selection, as -1 does (Windows does so
+  // for both; some versions of Wine keep the old selection).
+  if (index < 0 || index >= ComboCount(combo)) index = -1;
+  return static_cast<int>(::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0));
 }
 
 int AddComboItem(Window combo, const char* text) {

@@ -40,7 +40,7 @@ void ShowWindow(Window window);
 // Controls and windows.
 Window DialogItem(Window dialog, int id);
 std::string WindowText(Window window);
-void SetWindowText(Window window, const char* text);
+void SetText(Window window, const char* text);
 void PaintNow(Window window);
 bool IsButtonChecked(Window dialog, int id);
 void CheckButton(Window dialog, int id, bool checked);
