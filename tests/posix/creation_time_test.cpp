@@ -7,7 +7,7 @@
 
 #include "creation_time.h"
 #include "posix_file_host.h"
-#include "temp_folder.h"
+#include "scratch_folder.h"
 
 namespace vidmend {
 namespace {
@@ -27,7 +27,7 @@ class CreationTimeTest : public ::testing::Test {
     return time.value;
   }
 
-  test::TempFolder folder_;
+  testing::ScratchFolder folder_;
   PosixFileHost host_{NoMounts()};
 };
 
@@ -68,7 +68,7 @@ TEST_F(CreationTimeTest, SetBeforeCommitHoldsToo) {
 
 TEST_F(CreationTimeTest, IsTheEarlierOfBirthAndModification) {
   const std::string path = folder_ / "a.mpg";
-  test::WriteFile(path, "x");
+  testing::WriteFile(path, "x");
   CreationStat stat;
   ASSERT_TRUE(StatCreation(AT_FDCWD, path.c_str(), 0, stat));
   const std::int64_t now = std::time(nullptr);

@@ -9,7 +9,7 @@
 
 #include "posix_file_host.h"
 #include "search_pattern.h"
-#include "temp_folder.h"
+#include "scratch_folder.h"
 
 namespace vidmend {
 namespace {
@@ -86,12 +86,12 @@ class FileSearchTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"MOV001.MPG", "mov002.mpg", "Mov003.Mpg", "clip.mpeg",
                              "clip.mpg.bak", ".hidden.mpg", "notes.txt"}) {
-      test::WriteFile(folder_ / name, "x");
+      testing::WriteFile(folder_ / name, "x");
     }
     ASSERT_EQ(mkdir((folder_ / "sub.mpg").c_str(), 0777), 0);
   }
 
-  test::TempFolder folder_;
+  testing::ScratchFolder folder_;
   PosixFileHost host_{NoMounts()};
 };
 
@@ -108,7 +108,7 @@ TEST_F(FileSearchTest, StarListsEveryEntry) {
   auto names = SearchNames(host_, folder_ / "*");
   names.erase(".");
   names.erase("..");
-  const auto listed = test::ListFolder(folder_.path());
+  const auto listed = testing::ListFolder(folder_.path());
   EXPECT_EQ(names, std::set<std::string>(listed.begin(), listed.end()));
 }
 
@@ -125,7 +125,7 @@ TEST_F(FileSearchTest, UnreadableFolderGivesAnInvalidHandle) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   const std::string locked = folder_ / "locked";
   ASSERT_EQ(mkdir(locked.c_str(), 0777), 0);
-  test::WriteFile(locked + "/a.mpg", "x");
+  testing::WriteFile(locked + "/a.mpg", "x");
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
   FindEntry entry;
   EXPECT_EQ(host_.FindFirst(locked + "/*.mpg", entry), kInvalidHandle);

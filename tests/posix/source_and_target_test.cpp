@@ -10,7 +10,7 @@
 
 #include "fd_io.h"
 #include "posix_file_host.h"
-#include "temp_folder.h"
+#include "scratch_folder.h"
 
 namespace vidmend {
 namespace {
@@ -26,7 +26,7 @@ class HostFilesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(mkdir((folder_ / "sub").c_str(), 0777), 0);
     ASSERT_EQ(symlink("sub", (folder_ / "link").c_str()), 0);
-    test::WriteFile(folder_ / "a.mpg", "source bytes");
+    testing::WriteFile(folder_ / "a.mpg", "source bytes");
   }
 
   // Writes content into a new target and commits it; false on any failure.
@@ -39,7 +39,7 @@ class HostFilesTest : public ::testing::Test {
     return done;
   }
 
-  test::TempFolder folder_;
+  testing::ScratchFolder folder_;
   PosixFileHost host_{NoMounts()};
 };
 
@@ -98,7 +98,7 @@ TEST_F(HostFilesTest, SourceReadsToTheEndAndRewinds) {
   EXPECT_FALSE(host_.Write(source, "x", 1));
   EXPECT_FALSE(host_.SetCreationTime(source, FileTime{0}));
   host_.CloseFile(source);
-  EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "source bytes");
+  EXPECT_EQ(testing::ReadFile(folder_ / "a.mpg"), "source bytes");
   struct stat after {};
   ASSERT_EQ(stat((folder_ / "a.mpg").c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -116,8 +116,8 @@ TEST_F(HostFilesTest, CreateNewRefusesAnExistingName) {
   ASSERT_EQ(symlink("nowhere", (folder_ / "dangling.mpg").c_str()), 0);
   EXPECT_EQ(host_.CreateTarget(folder_ / "dangling.mpg", false), kInvalidHandle);
   EXPECT_EQ(host_.LastError(), Errno(EEXIST));
-  EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "source bytes");
-  EXPECT_EQ(test::ListFolder(folder_.path()),
+  EXPECT_EQ(testing::ReadFile(folder_ / "a.mpg"), "source bytes");
+  EXPECT_EQ(testing::ListFolder(folder_.path()),
             (std::vector<std::string>{"a.mpg", "dangling.mpg", "link", "sub"}));
 }
 
@@ -128,11 +128,11 @@ TEST_F(HostFilesTest, CreateNewCopyAppearsOnlyAtCommit) {
   umask(oldMask);
   ASSERT_NE(target, kInvalidHandle);
   ASSERT_TRUE(host_.Write(target, "copy", 4));
-  EXPECT_FALSE(test::PathExists(path));
+  EXPECT_FALSE(testing::Exists(path));
 
   ASSERT_TRUE(host_.CommitTarget(target));
-  EXPECT_EQ(test::ReadFileText(path), "copy");
-  EXPECT_EQ(test::ListFolder(folder_ / "sub"),
+  EXPECT_EQ(testing::ReadFile(path), "copy");
+  EXPECT_EQ(testing::ListFolder(folder_ / "sub"),
             std::vector<std::string>{"20090627-093350.mpg"});
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -141,20 +141,20 @@ TEST_F(HostFilesTest, CreateNewCopyAppearsOnlyAtCommit) {
   // The handle stays open after the commit, and a commit is not undone at close.
   EXPECT_TRUE(host_.SetCreationTime(target, FileTime{1246095230'000000000}));
   host_.CloseFile(target);
-  EXPECT_EQ(test::ReadFileText(path), "copy");
+  EXPECT_EQ(testing::ReadFile(path), "copy");
 }
 
 TEST_F(HostFilesTest, OverwriteReplacesOnlyAtCommit) {
   const std::string path = folder_ / "old.mpg";
-  test::WriteFile(path, "old");
+  testing::WriteFile(path, "old");
   const FileHandle target = host_.CreateTarget(path, true);
   ASSERT_NE(target, kInvalidHandle);
   ASSERT_TRUE(host_.Write(target, "new copy", 8));
-  EXPECT_EQ(test::ReadFileText(path), "old");
+  EXPECT_EQ(testing::ReadFile(path), "old");
   ASSERT_TRUE(host_.CommitTarget(target));
   host_.CloseFile(target);
-  EXPECT_EQ(test::ReadFileText(path), "new copy");
-  EXPECT_EQ(test::ListFolder(folder_.path()),
+  EXPECT_EQ(testing::ReadFile(path), "new copy");
+  EXPECT_EQ(testing::ListFolder(folder_.path()),
             (std::vector<std::string>{"a.mpg", "link", "old.mpg", "sub"}));
 }
 
@@ -163,17 +163,17 @@ TEST_F(HostFilesTest, UncommittedTargetLeavesNoTrace) {
     SCOPED_TRACE(overwrite);
     const FileHandle target = host_.CreateTarget(folder_ / "sub/half.mpg", overwrite);
     ASSERT_NE(target, kInvalidHandle);
-    EXPECT_EQ(test::ListFolder(folder_ / "sub").size(), 1u);  // the temporary file
+    EXPECT_EQ(testing::ListFolder(folder_ / "sub").size(), 1u);  // the temporary file
     ASSERT_TRUE(host_.Write(target, "half", 4));
     host_.CloseFile(target);
-    EXPECT_TRUE(test::ListFolder(folder_ / "sub").empty());
+    EXPECT_TRUE(testing::ListFolder(folder_ / "sub").empty());
   }
   // Nor does a host that goes away with a target open.
   {
     PosixFileHost host(NoMounts());
     ASSERT_NE(host.CreateTarget(folder_ / "sub/half.mpg", false), kInvalidHandle);
   }
-  EXPECT_TRUE(test::ListFolder(folder_ / "sub").empty());
+  EXPECT_TRUE(testing::ListFolder(folder_ / "sub").empty());
 }
 
 TEST_F(HostFilesTest, OpenSourceIsNeverATarget) {
@@ -188,9 +188,9 @@ TEST_F(HostFilesTest, OpenSourceIsNeverATarget) {
     }
   }
   host_.CloseFile(source);
-  EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "source bytes");
+  EXPECT_EQ(testing::ReadFile(folder_ / "a.mpg"), "source bytes");
   EXPECT_TRUE(Copy(folder_ / "a.mpg", "replaced", true));
-  EXPECT_EQ(test::ReadFileText(folder_ / "a.mpg"), "replaced");
+  EXPECT_EQ(testing::ReadFile(folder_ / "a.mpg"), "replaced");
 }
 
 TEST_F(HostFilesTest, CommitRefusesANameTakenSinceCreate) {
@@ -198,18 +198,18 @@ TEST_F(HostFilesTest, CommitRefusesANameTakenSinceCreate) {
   const FileHandle target = host_.CreateTarget(path, false);
   ASSERT_NE(target, kInvalidHandle);
   ASSERT_TRUE(host_.Write(target, "mine", 4));
-  test::WriteFile(path, "theirs");
+  testing::WriteFile(path, "theirs");
   EXPECT_FALSE(host_.CommitTarget(target));
   EXPECT_EQ(host_.LastError(), Errno(EEXIST));
   host_.CloseFile(target);
-  EXPECT_EQ(test::ReadFileText(path), "theirs");
-  EXPECT_EQ(test::ListFolder(folder_.path()),
+  EXPECT_EQ(testing::ReadFile(path), "theirs");
+  EXPECT_EQ(testing::ListFolder(folder_.path()),
             (std::vector<std::string>{"a.mpg", "link", "race.mpg", "sub"}));
 }
 
 TEST_F(HostFilesTest, OverwriteCommitRefusesANameOpenedAsSourceSinceCreate) {
   const std::string path = folder_ / "old.mpg";
-  test::WriteFile(path, "old");
+  testing::WriteFile(path, "old");
   const FileHandle target = host_.CreateTarget(path, true);
   ASSERT_NE(target, kInvalidHandle);
   const FileHandle source = host_.OpenSource(path);
@@ -218,7 +218,7 @@ TEST_F(HostFilesTest, OverwriteCommitRefusesANameOpenedAsSourceSinceCreate) {
   EXPECT_EQ(host_.LastError(), Errno(EBUSY));
   host_.CloseFile(target);
   host_.CloseFile(source);
-  EXPECT_EQ(test::ReadFileText(path), "old");
+  EXPECT_EQ(testing::ReadFile(path), "old");
 }
 
 TEST_F(HostFilesTest, TargetInAMissingFolderFails) {
@@ -231,7 +231,7 @@ TEST_F(HostFilesTest, TargetInAMissingFolderFails) {
 TEST_F(HostFilesTest, LongestNameStillGetsATemporaryFile) {
   const std::string name = std::string(251, 'n') + ".mpg";
   ASSERT_TRUE(Copy(folder_ / ("sub/" + name), "long", false));
-  EXPECT_EQ(test::ListFolder(folder_ / "sub"), std::vector<std::string>{name});
+  EXPECT_EQ(testing::ListFolder(folder_ / "sub"), std::vector<std::string>{name});
 }
 
 TEST_F(HostFilesTest, MakeDirectoryMakesOneLevelSilently) {
@@ -240,7 +240,7 @@ TEST_F(HostFilesTest, MakeDirectoryMakesOneLevelSilently) {
   host_.MakeDirectory(folder_ / "missing/2009-06-27");
   EXPECT_TRUE(host_.IsReadableFile(folder_ / "a.mpg"));
   EXPECT_FALSE(host_.FolderIdentity(folder_ / "2009-06-27").empty());
-  EXPECT_FALSE(test::PathExists(folder_ / "missing"));
+  EXPECT_FALSE(testing::Exists(folder_ / "missing"));
 }
 
 TEST(WriteAllTest, FullDiskIsAnError) {

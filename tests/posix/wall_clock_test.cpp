@@ -11,7 +11,7 @@
 
 #include "mount_table.h"
 #include "posix_file_host.h"
-#include "temp_folder.h"
+#include "scratch_folder.h"
 #include "wall_clock_offset.h"
 
 namespace vidmend {
@@ -110,7 +110,7 @@ class SearchTimeTest : public ::testing::Test {
 
   void SetUp() override {
     const std::string file = folder_ / "MOV001.MPG";
-    test::WriteFile(file, "x");
+    testing::WriteFile(file, "x");
     const struct timespec times[2] = {{kCreatedUtc, 0}, {kCreatedUtc, 250000000}};
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     struct stat st {};
@@ -135,7 +135,7 @@ class SearchTimeTest : public ::testing::Test {
     return "36 35 " + device_ + " / /media/card rw - " + fsType + " /dev/sdb1 " + options;
   }
 
-  test::TempFolder folder_;
+  testing::ScratchFolder folder_;
   std::string device_;
 };
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace vidmend::testing {
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "vidmend-cli-test-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "vidmend-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -42,13 +42,15 @@ std::time_t UtcTime(int year, int month, int day, int hour, int minute, int seco
 
 void MakeFolders(const std::string& path) { fs::create_directories(path); }
 
-void WriteFile(const std::string& path, const std::string& bytes, std::time_t modified) {
+void WriteFile(const std::string& path, const std::string& bytes) {
   MakeFolders(fs::path(path).parent_path().string());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, std::time_t modified) {
+  WriteFile(path, bytes);
   const struct timespec times[2] = {{modified, 0}, {modified, 0}};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
     throw std::runtime_error("cannot set the time of " + path);
@@ -71,6 +73,15 @@ std::time_t ModifiedTime(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return -1;
   return status.st_mtim.tv_sec;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<std::string> TreeOf(const std::string& folder) {
