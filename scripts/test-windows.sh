@@ -19,7 +19,7 @@ wanted_targets=(vidmend_engine_tests vidmend_win32_tests vidmend_win32_framework
 # Test folders whose tests run under Wine.
 test_dirs=(tests/engine tests/win32)
 # The DLLs an exe may import: Windows' own.
-system_dlls='^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|shell32|ole32|msvcrt|ntdll|uxtheme)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|shell32|ole32|msvcrt|ntdll|uxtheme|version)\.dll$'
 
 step() { echo "== $*"; }
 
