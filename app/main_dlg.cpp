@@ -2,7 +2,7 @@
 
 #include "copy_inputs.h"
 #include "dialog_user_host.h"
-#include "posix_file_host.h"
+#include "native_file_host.h"
 #include "settings_store.h"
 #include "vidmend.h"
 
@@ -72,7 +72,7 @@ void CMainDlg::OnChangeFromDirectory() {
 
 void CMainDlg::OnCopyFiles() {
   g_mainDlg = this;
-  vidmend::PosixFileHost files;
+  vidmend::NativeFileHost files;
   DialogUserHost user;
   vidmend::CopyOptions options;
   {

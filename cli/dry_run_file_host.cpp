@@ -1,14 +1,29 @@
 #include "dry_run_file_host.h"
 
 #include <cerrno>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace vidmend::cli {
+namespace {
+
+#ifdef _WIN32
+constexpr ErrorCode kFileExists = 80;  // ERROR_FILE_EXISTS
+#else
+constexpr ErrorCode kFileExists = EEXIST;
+#endif
+
+bool NameIsTaken(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+}  // namespace
 
 FileHandle DryRunFileHost::CreateTarget(const std::string& path, bool overwrite) {
-  struct stat status;
-  if (!overwrite && ::lstat(path.c_str(), &status) == 0) {
-    error_ = EEXIST;
+  if (!overwrite && NameIsTaken(path)) {
+    error_ = kFileExists;
     return kInvalidHandle;
   }
   error_ = 0;

@@ -1,15 +1,23 @@
 // vidmend-cli: copies camcorder recordings from a terminal.
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define STDIN_FILENO 0
+#define STDERR_FILENO 2
+#else
+#include <unistd.h>
+#endif
 
 #include "command_line.h"
 #include "dry_run_file_host.h"
-#include "posix_file_host.h"
+#include "native_file_host.h"
 #include "terminal_user.h"
 #include "vidmend.h"
 
@@ -18,8 +26,8 @@ namespace {
 enum ExitStatus { kAllCopied = 0, kAborted = 1, kBadUsage = 2, kSomeSkipped = 3 };
 
 bool IsFolder(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
 }
 
 int BadUsage(const std::string& message) {
@@ -50,15 +58,15 @@ int main(int argc, char** argv) {
     return BadUsage("the target folder '" + line.options.toDirectory + "' does not exist");
   }
 
-  PosixFileHost posix;
-  cli::DryRunFileHost dryRun(posix);
-  FileHost& files = line.dryRun ? static_cast<FileHost&>(dryRun) : posix;
+  NativeFileHost native;
+  cli::DryRunFileHost dryRun(native);
+  FileHost& files = line.dryRun ? static_cast<FileHost&>(dryRun) : native;
   line.options.fromDirectory = WithTrailingSeparator(line.options.fromDirectory, files.Separator());
   line.options.toDirectory = WithTrailingSeparator(line.options.toDirectory, files.Separator());
-  const bool interactive = ::isatty(STDIN_FILENO);
+  const bool interactive = isatty(STDIN_FILENO);
   const cli::OnError policy =
       line.onErrorGiven ? line.onError : (interactive ? cli::OnError::Ask : cli::OnError::Abort);
-  cli::TerminalUser user(policy, line.quiet, line.dryRun, ::isatty(STDERR_FILENO) != 0, stdin,
+  cli::TerminalUser user(policy, line.quiet, line.dryRun, isatty(STDERR_FILENO) != 0, stdin,
                          stdout, stderr);
 
   const auto start = std::chrono::steady_clock::now();

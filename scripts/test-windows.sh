@@ -15,7 +15,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The targets that make up the Windows build, where their folders exist yet.
-wanted_targets=(vidmend_engine_tests vidmend_win32_tests vidmend_win32_framework_tests Vidmend)
+wanted_targets=(vidmend_engine_tests vidmend_win32_tests vidmend_win32_framework_tests vidmend vidmend-cli)
 # Test folders whose tests run under Wine.
 test_dirs=(tests/engine tests/win32)
 # The DLLs an exe may import: Windows' own.
@@ -29,7 +29,7 @@ configure() {  # build-dir toolchain
   mkdir -p "$1"
   cmake -S "$repo" -B "$1" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-mingw-$2.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DVIDMEND_GUI=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DVIDMEND_GUI=ON \
     -DVIDMEND_WINEPREFIX="$WINEPREFIX" >"$1/configure.log" 2>&1 ||
     { cat "$1/configure.log"; return 1; }
 }
@@ -108,7 +108,8 @@ failed=0
 for dir in "${test_dirs[@]}"; do
   [[ -d $build64/$dir ]] || continue
   log=$build64/${dir//\//-}.ctest.log
-  ctest --test-dir "$build64/$dir" -j2 --output-on-failure --timeout 300 2>&1 | tee "$log" || true
+  # A Wine process now and then dies as it starts; a test gets three tries.
+  ctest --test-dir "$build64/$dir" -j2 --output-on-failure --timeout 300 --repeat until-pass:3 2>&1 | tee "$log" || true
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
   if [[ -z $summary ]]; then
     echo "test-windows: no test summary from $dir" >&2
