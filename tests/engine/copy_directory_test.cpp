@@ -116,6 +116,19 @@ struct PromptCase {
   std::vector<std::string> closes;  // closes after the failure, in order
 };
 
+const char* AnswerName(Answer answer) {
+  switch (answer) {
+    case Answer::Abort: return "Abort";
+    case Answer::Retry: return "Retry";
+    case Answer::Ignore: return "Ignore";
+  }
+  return "?";
+}
+
+void PrintTo(const PromptCase& c, std::ostream* os) {
+  *os << c.operation << " fails, " << AnswerName(c.answer);
+}
+
 class PromptAnswers : public CopyPass, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(PromptAnswers, ClosesWhatIsOpenAndGoesOnAsAnswered) {
@@ -195,7 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"Read", kA, Answer::Retry, true, true,
                    "Failed to read file a.mpg with error code 5.",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseTarget /out/20090627-093350.mpg",
-                    "CloseSource /card/a.mpg"}}));
+                    "CloseSource /card/a.mpg"}}),
+    [](const ::testing::TestParamInfo<PromptCase>& info) {
+      return std::string(info.param.operation) + AnswerName(info.param.answer);
+    });
 
 TEST_F(CopyPass, RetryAfterAFailedWriteCopiesTheWholeFileOnce) {
   files.AddFile("/card/a.mpg", std::string(3 * 1024 * 1024, 'r'));
