@@ -2,9 +2,10 @@
 
 #include "framework.h"
 #include "main_dlg.h"
+#include "prompts.h"
 
 vidmend::PromptAnswer DialogUserHost::AskAbortRetryIgnore(const std::string& text) {
-  const int answer = MessageBoxA(nullptr, text.c_str(), "Warning",
+  const int answer = MessageBoxA(nullptr, text.c_str(), vidmend::kPromptCaption,
                                  MB_ABORTRETRYIGNORE | MB_ICONQUESTION | MB_DEFBUTTON1);
   switch (answer) {
     case IDABORT:
