@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "prompts.h"
+
 namespace vidmend::cli {
 namespace {
 
@@ -41,7 +43,7 @@ TerminalUser::TerminalUser(OnError policy, bool quiet, bool dryRun, bool showPro
 
 PromptAnswer TerminalUser::AskAbortRetryIgnore(const std::string& text) {
   ClearProgressLine();
-  std::fprintf(err_, "Warning: %s\n", text.c_str());
+  std::fprintf(err_, "%s: %s\n", kPromptCaption, text.c_str());
   if (policy_ == OnError::Abort) {
     std::fprintf(err_, "-> abort\n");
     return PromptAnswer::Abort;
