@@ -122,6 +122,19 @@ for dir in "${test_dirs[@]}"; do
   failed=$((failed + bad))
 done
 
+step "end to end under Wine"
+e2e_log=$build64/e2e-windows.log
+"$repo/scripts/e2e-windows.sh" "$build64" 2>&1 | tee "$e2e_log" || true
+e2e_summary=$(grep -E '^e2e-windows: [0-9]+ passed, [0-9]+ failed$' "$e2e_log" | tail -1 || true)
+if [[ -n $e2e_summary ]]; then
+  read -r e2e_passed e2e_failed < <(sed -E 's/.* ([0-9]+) passed, ([0-9]+) failed/\1 \2/' <<<"$e2e_summary")
+  passed=$((passed + e2e_passed))
+  failed=$((failed + e2e_failed))
+else
+  echo "test-windows: no result from scripts/e2e-windows.sh" >&2
+  failed=$((failed + 1))
+fi
+
 if ((imports_ok == 0)); then
   echo "test-windows: an exe imports a DLL that is not part of Windows" >&2
   failed=$((failed + 1))

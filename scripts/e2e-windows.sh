@@ -1,0 +1,365 @@
+#!/usr/bin/env bash
+# End-to-end checks of the Windows build under Wine:
+#   - resources: the built Vidmend.exe carries dialogs 100 and 102, icon group
+#     128 with its nine images, string 101, version 1.2.0.0 and a manifest;
+#   - vidmend-cli.exe copies a small card and corrects the copy's picture format;
+#   - the real Vidmend.exe, worked through its windows by a small driver program
+#     (tests/win32/e2e/): fresh settings key, fields filled, Enter, the "Warning"
+#     prompt for a copy that exists answered Ignore, "Done", the About box, close;
+#     then the registry's seven values, the copies, and a second start that shows
+#     the stored inputs. A screenshot of the main dialog lands in the build folder.
+# Prints PASS or FAIL per check and "e2e-windows: N passed, N failed" last; exits
+# non-zero on any failure.
+#
+#   scripts/e2e-windows.sh [64-bit build folder]
+#
+# scripts/test-windows.sh calls it with its display and Wine prefix in the
+# environment (DISPLAY, WINEPREFIX, a running wineserver). Run alone, it starts an
+# X server of its own and uses the build folder's prefix.
+set -uo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-${VIDMEND_BUILD_WIN64:-$repo/build-win64}}" && pwd) ||
+  { echo "e2e-windows: no build folder" >&2; exit 1; }
+
+# The whole run has a time limit; so has every single step below.
+if [[ -z ${VIDMEND_E2E_LIMITED:-} ]]; then
+  VIDMEND_E2E_LIMITED=1 exec timeout -k 10 600 "$0" "$build"
+fi
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+exe=$build/app/Vidmend.exe
+cli=$build/cli/vidmend-cli.exe
+out=$build/e2e
+work=$out/work
+settings_key='HKCU\Software\VidmendByQuillon\Settings'
+
+passed=0
+failed=0
+pass() { echo "PASS $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL $*"; failed=$((failed + 1)); }
+finish() {
+  echo "e2e-windows: $passed passed, $failed failed"
+  ((failed == 0))
+  exit
+}
+
+# ---------------------------------------------------------------- set-up
+xvfb_pid=
+started_wineserver=0
+app_pid=
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  if ((started_wineserver)); then wineserver -k >/dev/null 2>&1; fi
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+if [[ -z ${DISPLAY:-} || -z ${WINEPREFIX:-} ]]; then
+  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+  "$repo/scripts/setup-windows.sh" "$WINEPREFIX" || { fail "Wine set-up"; finish; }
+  if [[ -z ${DISPLAY:-} ]]; then
+    display=
+    for n in $(seq 90 130); do
+      if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
+    done
+    [[ -n $display ]] || { fail "no free X display"; finish; }
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [[ -e /tmp/.X11-unix/X$display ]] && break
+      sleep 0.1
+    done
+    export DISPLAY=:$display
+  fi
+  # Wine's server and background processes start here, with no pipe of ours
+  # attached, so that no step's output stays open after the step.
+  wineserver -p 120
+  started_wineserver=1
+  timeout 60 "$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+fi
+
+rm -rf "$out"
+mkdir -p "$work"
+
+# A Unix path as Wine names it: the whole file system is drive Z:.
+windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
+# A Wine command's output, without the carriage returns of the console.
+run_wine() { timeout 60 "$wine" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+# ---------------------------------------------------------------- resources
+need_icoutils() {
+  command -v wrestool >/dev/null && command -v icotool >/dev/null && return 0
+  local sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  local apt_get=("${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 -q)
+  echo "e2e-windows: installing icoutils"
+  DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y --no-install-recommends icoutils \
+    >/dev/null 2>&1 ||
+    { "${apt_get[@]}" update >/dev/null 2>&1 &&
+      DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y --no-install-recommends icoutils \
+        >/dev/null 2>&1; }
+}
+
+check_resources() {
+  echo "== resources of ${exe#"$repo"/}"
+  if [[ ! -f $exe ]]; then fail "resources: no $exe"; return; fi
+  if ! need_icoutils; then fail "resources: icoutils could not be installed"; return; fi
+  local list
+  list=$(wrestool -l "$exe")
+  local wanted=(
+    "--type=5 --name=100:dialog 100 (About box)"
+    "--type=5 --name=102:dialog 102 (main dialog)"
+    "--type=14 --name=128:icon group 128"
+    "--type=6 --name=7:string block of string 101"
+    "--type=16 --name=1:version record"
+    "--type=24 --name=1:manifest"
+  )
+  local entry
+  for entry in "${wanted[@]}"; do
+    if grep -q -- "^${entry%%:*} " <<<"$list"; then
+      pass "resources: ${entry#*:}"
+    else
+      fail "resources: ${entry#*:} is missing"
+    fi
+  done
+
+  local images expected
+  images=$(wrestool -x --type=14 --name=128 "$exe" -o "$out/icon-128.ico" 2>&1 &&
+    icotool -l "$out/icon-128.ico" |
+    sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2@\3/' | sort -u)
+  expected=$(printf '%s\n' 16x16@4 16x16@8 16x16@24 32x32@4 32x32@8 32x32@24 \
+    48x48@4 48x48@8 48x48@24 | sort -u)
+  if [[ $images == "$expected" ]]; then
+    pass "resources: icon 128 holds nine images, 48/32/16 px at 4/8/24 bits"
+  else
+    fail "resources: icon 128 holds" $images "instead of 48/32/16 px at 4/8/24 bits"
+  fi
+
+  local about_text
+  about_text=$(wrestool -x --raw --type=6 --name=7 "$exe" -o "$out/strings-7.bin" 2>&1 &&
+    python3 "$repo/tests/win32/e2e/resource_bytes.py" string "$out/strings-7.bin" 101)
+  if [[ $about_text == "&About Vidmend..." ]]; then
+    pass "resources: string 101 reads \"&About Vidmend...\""
+  else
+    fail "resources: string 101 reads \"$about_text\""
+  fi
+
+  local version
+  version=$(wrestool -x --raw --type=16 --name=1 "$exe" -o "$out/version.bin" 2>&1 &&
+    python3 "$repo/tests/win32/e2e/resource_bytes.py" version "$out/version.bin")
+  local line missing=()
+  for line in "fixed file version=1.2.0.0" "fixed product version=1.2.0.0" "file type=1" \
+    "file os=0x4" "file flags=0" "FileVersion=1.2.0.0" "ProductVersion=1.2.0.0" \
+    "ProductName=Vidmend" "FileDescription=corrects SDR-S26 mpg files" \
+    "InternalName=Vidmend.exe" "OriginalFilename=Vidmend.exe"; do
+    grep -qxF "$line" <<<"$version" || missing+=("$line")
+  done
+  if ((${#missing[@]} == 0)); then
+    pass "resources: file and product version 1.2.0.0, application, 32-bit Windows"
+  else
+    fail "resources: version record lacks: ${missing[*]}"
+    sed 's/^/    /' <<<"$version"
+  fi
+}
+
+# ---------------------------------------------------------------- vidmend-cli
+check_cli() {
+  echo "== vidmend-cli.exe under Wine"
+  if [[ ! -f $cli ]]; then fail "cli: no $cli"; return; fi
+  local card=$work/cli-card videos=$work/cli-videos
+  mkdir -p "$card" "$videos"
+  python3 "$repo/tests/win32/e2e/make_recording.py" "$out/recording.mpg" "$out/cli-expected.mpg"
+  cp "$out/recording.mpg" "$card/20090627-093350.MPG"
+  local status=0
+  timeout 60 "$wine" "$cli" --on-error=abort "$(windows_path "$card")" \
+    "$(windows_path "$videos")" </dev/null >"$out/cli.log" 2>&1 || status=$?
+  local copies
+  copies=$(cd "$videos" && ls -A)
+  if ((status == 0)) && [[ $copies == 20090627-093350.mpg ]] &&
+    cmp -s "$videos/20090627-093350.mpg" "$out/cli-expected.mpg"; then
+    pass "cli: the copy is 20090627-093350.mpg with 720 and 540 corrected to 704, byte for byte"
+  else
+    fail "cli: exit status $status, target holds [${copies//$'\n'/ }]; the copy's bytes" \
+      "$(cmp "$videos/20090627-093350.mpg" "$out/cli-expected.mpg" 2>&1 || true)"
+    sed 's/^/    /' "$out/cli.log"
+  fi
+  if cmp -s "$out/recording.mpg" "$card/20090627-093350.MPG"; then
+    pass "cli: the source is unchanged"
+  else
+    fail "cli: the source was changed"
+  fi
+}
+
+# ---------------------------------------------------------------- Vidmend.exe
+driver=
+build_driver() {
+  if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^vidmend_e2e_driver:'; then
+    cmake --build "$build" --target vidmend_e2e_driver >"$out/driver-build.log" 2>&1 &&
+      driver=$build/tests/win32/e2e/vidmend_e2e_driver.exe
+  else
+    # Not part of this build yet: compiled on its own, as CMake would.
+    local cxx
+    cxx=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++)
+    "$cxx" -std=c++20 -O1 -Wall -Wextra -static -o "$out/vidmend_e2e_driver.exe" \
+      "$repo/tests/win32/e2e/e2e_driver.cpp" >"$out/driver-build.log" 2>&1 &&
+      driver=$out/vidmend_e2e_driver.exe
+  fi
+  [[ -n $driver ]] || { sed 's/^/    /' "$out/driver-build.log"; return 1; }
+}
+
+# One driver step; its lines are shown, its exit status returned.
+drive() {
+  local status=0
+  timeout 90 "$wine" "$driver" "$@" </dev/null >"$out/step.log" 2>&1 || status=$?
+  tr -d '\r' <"$out/step.log" | sed 's/^/    /'
+  return "$status"
+}
+drive_output() { timeout 60 "$wine" "$driver" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+start_app() {
+  timeout 300 "$wine" "$exe" </dev/null >>"$out/vidmend.log" 2>&1 &
+  app_pid=$!
+  drive wait Vidmend 60
+}
+
+# The program must end by itself once its dialog has closed.
+app_ended() {
+  local _
+  for _ in $(seq 150); do
+    kill -0 "$app_pid" 2>/dev/null || { wait "$app_pid"; app_pid=; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+field() { sed -n "s/^$1=//p" <<<"$2"; }
+
+check_fields() {  # label, output of "fields", then name=value pairs
+  local label=$1 fields=$2 pair wrong=()
+  shift 2
+  for pair in "$@"; do
+    [[ "$(field "${pair%%=*}" "$fields")" == "${pair#*=}" ]] || wrong+=("$pair")
+  done
+  if ((${#wrong[@]} == 0)); then
+    pass "$label"
+  else
+    fail "$label: expected ${wrong[*]}"
+    sed 's/^/    /' <<<"$fields"
+  fi
+}
+
+settings_value() {  # name, output of reg query
+  sed -nE "s/^ {4}$1 {4}REG_SZ {4}(.*)$/\1/p" <<<"$2"
+}
+
+check_dialog() {
+  echo "== Vidmend.exe under Wine"
+  if [[ ! -f $exe ]]; then fail "dialog: no $exe"; return; fi
+  if ! build_driver; then fail "dialog: the driver program does not build"; return; fi
+
+  local card=$work/card videos=$work/videos
+  mkdir -p "$card" "$videos"
+  python3 "$repo/tests/win32/e2e/make_recording.py" "$card/20090627-093350.MPG" \
+    "$out/dialog-expected.mpg"
+  printf 'second recording\n' >"$card/20090628-101500.MPG"
+  printf 'copied before\n' >"$videos/20090628-101500.mpg"
+  local from to
+  from=$(windows_path "$card")
+  to=$(windows_path "$videos")
+
+  run_wine reg delete 'HKCU\Software\VidmendByQuillon' /f >/dev/null
+  if run_wine reg query "$settings_key" | grep -q REG_SZ; then
+    fail "dialog: the settings key could not be removed before the run"
+    return
+  fi
+
+  if ! start_app; then fail "dialog: the main dialog did not open"; return; fi
+  check_fields "dialog: with no settings key the fields start empty, boxes unchecked, yyyy-mm-dd" \
+    "$(drive_output fields)" "from directory=" "from extension=" "to directory=" \
+    "to extension=" "date format=yyyy-mm-dd" "copy from sub dirs=unchecked" \
+    "create sub dirs=unchecked" "overwrite=unchecked" "status source=..." "status target=..."
+
+  # The folders are typed without their final backslash: Copy Files adds it.
+  if drive fill "$from" mpg "$to" mpg; then pass "dialog: fields filled"; else fail "dialog: fill"; fi
+
+  local rect
+  rect=$(drive_output rect Vidmend)
+  if [[ $rect =~ ^[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+$ ]] &&
+    timeout 30 import -window root -crop "$rect" +repage "$out/main-dialog-wine.png" 2>/dev/null; then
+    pass "dialog: screenshot ${out#"$repo"/}/main-dialog-wine.png ($rect)"
+  else
+    fail "dialog: no screenshot of the main dialog (window at '$rect')"
+  fi
+
+  drive enter || fail "dialog: Enter"
+  if drive answer Warning ignore \
+    "Failed to write file 20090628-101500.mpg with error code |File probably already exists." none 60; then
+    pass "dialog: the copy that exists brings up the \"Warning\" prompt, answered Ignore"
+  else
+    fail "dialog: no \"Warning\" prompt for the copy that exists"
+  fi
+  if drive answer "Copying Complete" ok Done main 60; then
+    pass "dialog: \"Copying Complete\" says \"Done\" and is closed"
+  else
+    fail "dialog: no \"Done\" box"
+  fi
+  check_fields "dialog: after the pass the inputs are unchanged and the status line names the copied file" \
+    "$(drive_output fields)" "from directory=$from" "to directory=$to" "from extension=mpg" \
+    "to extension=mpg" "status source=20090627-093350.MPG" "status target=20090627-093350.mpg"
+
+  if drive about 30; then pass "dialog: the About box opens from the window menu and closes"; else
+    fail "dialog: About box"; fi
+  if drive close 30 && app_ended; then
+    pass "dialog: closing the dialog ends the program"
+  else
+    fail "dialog: the program did not end when its dialog was closed"
+  fi
+
+  local stored
+  stored=$(run_wine reg query "$settings_key")
+  local name value wrong=()
+  local -A expected=(
+    ["from directory"]="$from\\" ["to directory"]="$to\\" ["from extension"]=mpg
+    ["to extension"]=mpg ["create sub dirs"]=no ["copy from sub dirs"]=no
+    ["directory date format"]=1
+  )
+  for name in "from directory" "to directory" "from extension" "to extension" \
+    "create sub dirs" "copy from sub dirs" "directory date format"; do
+    value=$(settings_value "$name" "$stored")
+    [[ $value == "${expected[$name]}" ]] || wrong+=("\"$name\"=[$value]")
+  done
+  if ((${#wrong[@]} == 0)) && (($(grep -c 'REG_SZ' <<<"$stored") == 7)); then
+    pass "dialog: the registry holds the seven values, folders ending in a backslash"
+  else
+    fail "dialog: the registry holds ${wrong[*]:-more or fewer values than seven}"
+    sed 's/^/    /' <<<"$stored"
+  fi
+
+  if cmp -s "$videos/20090627-093350.mpg" "$out/dialog-expected.mpg"; then
+    pass "dialog: the copy 20090627-093350.mpg exists, corrected byte for byte"
+  else
+    fail "dialog: the copy 20090627-093350.mpg is missing or differs"
+  fi
+  if [[ $(cat "$videos/20090628-101500.mpg") == "copied before" ]] &&
+    [[ $(cd "$videos" && ls -A | tr '\n' ' ') == "20090627-093350.mpg 20090628-101500.mpg " ]]; then
+    pass "dialog: the ignored copy is left as it was, nothing else is in the target"
+  else
+    fail "dialog: the target holds" $(cd "$videos" && ls -A) "or the ignored copy was changed"
+  fi
+
+  # A second start shows what the first one stored; the overwrite box is not kept.
+  if ! start_app; then fail "dialog: the main dialog did not open a second time"; return; fi
+  check_fields "dialog: a second start shows the stored inputs" "$(drive_output fields)" \
+    "from directory=$from\\" "to directory=$to\\" "from extension=mpg" "to extension=mpg" \
+    "date format=yyyy-mm-dd" "copy from sub dirs=unchecked" "create sub dirs=unchecked" \
+    "overwrite=unchecked"
+  if drive close 30 && app_ended; then :; else fail "dialog: the second start did not end"; fi
+}
+
+check_resources
+check_cli
+check_dialog
+finish
