@@ -210,19 +210,33 @@ build_driver() {
   [[ -n $driver ]] || { sed 's/^/    /' "$out/driver-build.log"; return 1; }
 }
 
-# One driver step; its lines are shown, its exit status returned.
+# One driver step; its lines are shown, its exit status returned. The driver
+# answers 0, 1 or 2; anything else is a Wine process that died as it started,
+# before it did anything, and gets one more try.
 drive() {
-  local status=0
-  timeout 90 "$wine" "$driver" "$@" </dev/null >"$out/step.log" 2>&1 || status=$?
-  tr -d '\r' <"$out/step.log" | sed 's/^/    /'
+  local status try
+  for try in 1 2; do
+    status=0
+    timeout 90 "$wine" "$driver" "$@" </dev/null >"$out/step.log" 2>&1 || status=$?
+    tr -d '\r' <"$out/step.log" | sed 's/^/    /'
+    ((status <= 2 || status == 124)) && break
+    echo "    (the driver ended with status $status; try $((try + 1)))"
+  done
   return "$status"
 }
 drive_output() { timeout 60 "$wine" "$driver" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 
 start_app() {
-  timeout 300 "$wine" "$exe" </dev/null >>"$out/vidmend.log" 2>&1 &
-  app_pid=$!
-  drive wait Vidmend 60
+  local try
+  for try in 1 2; do
+    timeout 300 "$wine" "$exe" </dev/null >>"$out/vidmend.log" 2>&1 &
+    app_pid=$!
+    drive wait Vidmend 60 && return 0
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+  done
+  return 1
 }
 
 # The program must end by itself once its dialog has closed.
