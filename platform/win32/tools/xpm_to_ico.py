@@ -3,9 +3,9 @@
 
     xpm_to_ico.py output.ico image.xpm [image.xpm ...]
 
-Each image becomes a 32-bit BGRA bitmap with its AND mask, the form every
-Windows version reads. Only the XPM subset the icon images use is read: one
-character per pixel, colours as #RRGGBB or None.
+Each image is stored at 4, 8 and 24 bits per pixel, each a bitmap with its AND
+mask, the forms every Windows version reads. Only the XPM subset the icon
+images use is read: one character per pixel, colours as #RRGGBB or None.
 """
 import re
 import struct
@@ -34,21 +34,66 @@ def read_xpm(path):
     return width, height, [[palette[c] for c in row] for row in pixels]
 
 
-def bitmap(width, height, pixels):
-    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+# The sixteen colours of the standard 4-bit palette.
+VGA16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+         (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+         (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+CUBE = [(r * 51, g * 51, b * 51) for r in range(6) for g in range(6) for b in range(6)]
+
+
+def palette_for(pixels, bits):
+    """The image's own colours where they fit, else a fixed palette."""
+    colours = sorted({rgb for row in pixels for rgb in row if rgb is not None})
+    size = 1 << bits
+    if len(colours) <= size:
+        palette = colours
+    else:
+        palette = VGA16 if bits == 4 else CUBE
+    return palette + [(0, 0, 0)] * (size - len(palette))
+
+
+def nearest(palette, rgb):
+    return min(range(len(palette)),
+               key=lambda i: sum((a - b) ** 2 for a, b in zip(palette[i], rgb)))
+
+
+def pack_row(values, bits):
+    """One bottom-up bitmap row of values at bits per pixel, padded to 4 bytes."""
+    row = bytearray()
+    if bits == 24:
+        for rgb in values:
+            row += bytes((rgb[2], rgb[1], rgb[0]))
+    elif bits == 8:
+        row += bytes(values)
+    else:  # 4 bits
+        for i in range(0, len(values), 2):
+            high = values[i]
+            low = values[i + 1] if i + 1 < len(values) else 0
+            row.append(high << 4 | low)
+    row += bytes(-len(row) % 4)
+    return row
+
+
+def bitmap(width, height, pixels, bits):
+    palette = palette_for(pixels, bits) if bits < 24 else []
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, bits, 0, 0, 0, 0,
+                         len(palette), 0)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
     colour = bytearray()
     mask = bytearray()
     mask_stride = ((width + 31) // 32) * 4
     for row in reversed(pixels):  # bottom-up
-        bits = bytearray(mask_stride)
+        bits_row = bytearray(mask_stride)
+        values = []
         for x, rgb in enumerate(row):
             if rgb is None:
-                colour += b"\0\0\0\0"
-                bits[x // 8] |= 0x80 >> (x % 8)
+                bits_row[x // 8] |= 0x80 >> (x % 8)
+                values.append((0, 0, 0) if bits == 24 else 0)
             else:
-                colour += bytes((rgb[2], rgb[1], rgb[0], 0xFF))
-        mask += bits
-    return header + bytes(colour) + bytes(mask)
+                values.append(rgb if bits == 24 else nearest(palette, rgb))
+        colour += pack_row(values, bits)
+        mask += bits_row
+    return header + table + bytes(colour) + bytes(mask), len(palette)
 
 
 def main(argv):
@@ -56,14 +101,19 @@ def main(argv):
         raise SystemExit(__doc__)
     images = [read_xpm(p) for p in argv[2:]]
     images.sort(key=lambda image: -image[0])
-    blobs = [bitmap(*image) for image in images]
-    out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
-    offset = 6 + 16 * len(images)
-    for (width, height, _), blob in zip(images, blobs):
-        out += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(blob), offset)
+    entries = []
+    for width, height, pixels in images:
+        for bits in (4, 8, 24):
+            blob, colours = bitmap(width, height, pixels, bits)
+            entries.append((width, height, bits, colours, blob))
+    out = bytearray(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for width, height, bits, colours, blob in entries:
+        out += struct.pack("<BBBBHHII", width % 256, height % 256, colours % 256, 0, 1, bits,
+                           len(blob), offset)
         offset += len(blob)
-    for blob in blobs:
-        out += blob
+    for entry in entries:
+        out += entry[4]
     with open(argv[1], "wb") as f:
         f.write(out)
 
