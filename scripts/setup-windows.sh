@@ -10,7 +10,7 @@ set -euo pipefail
 
 prefix=${1:-${WINEPREFIX:-$HOME/.wine-vidmend}}
 
-packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 fonts-wine xvfb)
+packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 fonts-wine xvfb python3 icoutils imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
