@@ -52,16 +52,20 @@ void SetTextOf(QWidget* widget, const QString& text) {
 
 }  // namespace
 
-CWnd* CWnd::GetDlgItem(int id) {
-  QWidget* widget = ControlWidget(m_hWnd, id);
-  if (widget == nullptr) return nullptr;
-  std::unique_ptr<CWnd>& wrapper = m_children[id];
-  if (!wrapper || wrapper->m_hWnd != ToHwnd(widget)) {
-    wrapper = std::make_unique<CWnd>();
-    wrapper->m_hWnd = ToHwnd(widget);
-  }
-  return wrapper.get();
+namespace framework {
+
+HWND DialogControl(HWND dialog, int id) { return ToHwnd(ControlWidget(dialog, id)); }
+
+LRESULT DefaultWindowHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Qt moves, minimises and paints its widgets itself.
+  (void)window;
+  (void)message;
+  (void)wParam;
+  (void)lParam;
+  return 0;
 }
+
+}  // namespace framework
 
 void CWnd::GetDlgItemText(int id, CString& text) const {
   text = CString(TextOf(ControlWidget(m_hWnd, id)).toStdString());
@@ -85,14 +89,8 @@ void CWnd::CheckDlgButton(int id, UINT check) {
   if (button != nullptr && button->isCheckable()) button->setChecked(check != 0);
 }
 
-int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
-  return MessageBoxA(m_hWnd, text, caption, type);
-}
-
-HICON CWnd::SetIcon(HICON icon, BOOL big) {
-  HICON& slot = big ? m_bigIcon : m_smallIcon;
-  HICON previous = slot;
-  slot = icon;
+void CWnd::ShowWindowIcon(BOOL big) {
+  (void)big;
   if (QWidget* widget = ToWidget(m_hWnd)) {
     // One window icon holds every size: the big icon's images first.
     QIcon combined;
@@ -103,7 +101,6 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
     }
     widget->setWindowIcon(combined);
   }
-  return previous;
 }
 
 BOOL CWnd::IsIconic() const {

@@ -4,16 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "backend.h"
 #include "cwnd.h"
-#include "framework_testing.h"
 #include "qt_window.h"
 
 namespace {
-
-framework::MessageBoxHook& Hook() {
-  static framework::MessageBoxHook hook;
-  return hook;
-}
 
 std::vector<std::pair<const char*, int>> ButtonsOf(UINT type) {
   switch (type & MB_TYPEMASK) {
@@ -45,18 +40,12 @@ QMessageBox::Icon IconOfType(UINT type) {
 
 }  // namespace
 
-namespace framework {
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
-}  // namespace framework
-
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
-  const char* shownCaption = caption ? caption : "Error";
-  if (Hook()) return Hook()({owner, text ? text : "", shownCaption, type});
-
+int framework::ShowSystemMessageBox(HWND owner, const char* text, const char* caption,
+                                    UINT type) {
   QMessageBox box(framework::ToWidget(owner));
-  box.setWindowTitle(QString::fromUtf8(shownCaption));
+  box.setWindowTitle(QString::fromUtf8(caption));
   box.setTextFormat(Qt::PlainText);
-  box.setText(QString::fromUtf8(text ? text : ""));
+  box.setText(QString::fromUtf8(text));
   box.setIcon(IconOfType(type));
 
   // Every button has the same role, so they stay in the order added.

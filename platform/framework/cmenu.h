@@ -1,4 +1,5 @@
 // A menu as a list of items; the window menu of a dialog is one of these.
+// Where a CMenu stands for a real menu of the host, appending mirrors onto it.
 #pragma once
 
 #include <string>
@@ -25,5 +26,9 @@ class CMenu {
   void Clear() { m_items.clear(); }
 
  private:
+  // Each backend's own: appends the item to the real menu this one stands
+  // for, if any; false when the host refused it.
+  bool MirrorAppend(UINT flags, UINT_PTR id, const char* text);
+
   std::vector<Item> m_items;
 };

@@ -64,6 +64,17 @@ class CWnd : public CCmdTarget {
  private:
   bool IsRefusedWhileHeld(UINT message, WPARAM wParam) const;
 
+  // Each backend's own: puts the icon set in the given slot on the window.
+  void ShowWindowIcon(BOOL big);
+  // Each backend's own: ties m_systemMenu (fresh when just made) to the
+  // window's real window menu; false when the window has none.
+  bool LinkWindowMenu(bool fresh);
+  // Each backend's own: unties m_systemMenu from the real menu before it
+  // changes or goes.
+  void UnlinkWindowMenu();
+  // Each backend's own: puts back the real menu's default items.
+  void RevertWindowMenu();
+
   std::unique_ptr<CMenu> m_systemMenu;
   std::map<int, std::unique_ptr<CWnd>> m_children;  // GetDlgItem's wrappers
   std::vector<CWnd*> m_boundControls;

@@ -1,7 +1,11 @@
-// Message routing and default handling of windows; no backend calls here.
+// Message routing, binding and default handling of windows; the host's part of
+// each goes through the backend's hooks.
 #include "cwnd.h"
 
+#include "backend.h"
+
 CWnd::~CWnd() {
+  UnlinkWindowMenu();
   // A bound control may die before its dialog does (a member dies before its
   // class's base), and a dialog before its controls.
   if (m_boundTo != nullptr) std::erase(m_boundTo->m_boundControls, this);
@@ -31,31 +35,49 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  (void)lParam;
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0u) == SC_CLOSE) {
     // The close command of a dialog is its Cancel.
     return SendMessage(WM_COMMAND, MakeCommandParam(IDCANCEL, BN_CLICKED), 0);
   }
-  return 0;
+  if (message == WM_COMMAND) return 0;
+  // Moving, minimising and restoring; validating a painted window; the
+  // default drag icon: where the host has them.
+  return framework::DefaultWindowHandling(m_hWnd, message, wParam, lParam);
 }
 
-void CWnd::OnSysCommand(UINT id, LPARAM lParam) {
-  DefWindowProc(WM_SYSCOMMAND, id, lParam);
-}
+void CWnd::OnSysCommand(UINT id, LPARAM lParam) { DefWindowProc(WM_SYSCOMMAND, id, lParam); }
 
+// The items of the CMenu are those the program appended, and those of the
+// host's window menu that the host has no real menu for.
 CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
+  UnlinkWindowMenu();
   if (bRevert) {
+    RevertWindowMenu();
     m_systemMenu.reset();
     return nullptr;
   }
-  if (!m_systemMenu) {
-    m_systemMenu = std::make_unique<CMenu>();
-    m_systemMenu->AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+  const bool fresh = !m_systemMenu;
+  if (fresh) m_systemMenu = std::make_unique<CMenu>();
+  if (!LinkWindowMenu(fresh)) {
+    m_systemMenu.reset();
+    return nullptr;
   }
   return m_systemMenu.get();
 }
 
+HICON CWnd::SetIcon(HICON icon, BOOL big) {
+  HICON& slot = big ? m_bigIcon : m_smallIcon;
+  HICON previous = slot;
+  slot = icon;
+  ShowWindowIcon(big);
+  return previous;
+}
+
 HICON CWnd::GetIcon(BOOL big) const { return big ? m_bigIcon : m_smallIcon; }
+
+int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
+  return MessageBoxA(m_hWnd, text, caption, type);
+}
 
 BOOL CWnd::Attach(HWND window) {
   if (m_hWnd != nullptr || window == nullptr) return FALSE;
@@ -69,6 +91,18 @@ HWND CWnd::Detach() {
   return window;
 }
 
+CWnd* CWnd::GetDlgItem(int id) {
+  HWND item = framework::DialogControl(m_hWnd, id);
+  if (item == nullptr) return nullptr;
+  std::unique_ptr<CWnd>& wrapper = m_children[id];
+  if (!wrapper || wrapper->m_hWnd != item) {
+    wrapper = std::make_unique<CWnd>();
+    wrapper->m_hWnd = item;
+  }
+  return wrapper.get();
+}
+
+// The window is gone: its controls' bindings, wrappers and window menu with it.
 void CWnd::DetachChildren() {
   for (CWnd* control : m_boundControls) {
     control->m_hWnd = nullptr;
@@ -76,6 +110,8 @@ void CWnd::DetachChildren() {
   }
   m_boundControls.clear();
   m_children.clear();
+  UnlinkWindowMenu();
+  m_systemMenu.reset();
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {

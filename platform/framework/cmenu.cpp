@@ -1,6 +1,8 @@
+// Menus as lists of items, mirrored onto the host's real menu by the backend.
 #include "cmenu.h"
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text) {
+  if (!MirrorAppend(flags, id, (flags & MF_SEPARATOR) ? nullptr : text)) return FALSE;
   if (flags & MF_SEPARATOR) {
     m_items.push_back({flags, 0, {}});
   } else {

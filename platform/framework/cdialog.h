@@ -30,7 +30,11 @@ class CDialog : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  bool MakeWindow(CWnd* parent);
+  // A dialog without a parent is owned by the main window, as a modal box is.
+  HWND OwnerWindow(CWnd* parent) const;
+  // Each backend's own: makes the modeless window and runs OnInitDialog; false
+  // when the dialog has a window already or it cannot be made.
+  bool MakeWindow(HWND owner);
 
   UINT m_templateId;
   CWnd* m_pParentWnd;
