@@ -38,5 +38,4 @@ class CDialog : public CWnd {
 
   UINT m_templateId;
   CWnd* m_pParentWnd;
-  bool m_modal = false;
 };

@@ -17,9 +17,7 @@ bool CDialog::MakeWindow(HWND owner) {
 
 std::intptr_t CDialog::DoModal() {
   if (!MakeWindow(OwnerWindow(m_pParentWnd))) return -1;
-  m_modal = true;
   const int result = framework::DialogWindowOf(m_hWnd)->exec();
-  m_modal = false;
   DestroyWindow();
   return result;
 }

@@ -40,10 +40,8 @@ bool CDialog::MakeWindow(HWND owner) {
 
 std::intptr_t CDialog::DoModal() {
   if (m_hWnd != nullptr) return -1;
-  m_modal = true;
   const std::intptr_t result = ui::RunModalDialog(
       static_cast<int>(m_templateId), OwnerWindow(m_pParentWnd), &HandleDialogMessage, this);
-  m_modal = false;
   DetachChildren();
   m_hWnd = nullptr;
   return result;
