@@ -135,8 +135,17 @@ int main(int argc, char** argv) {
   std::printf("file: %llu MiB, warm cache, both with fsync\n",
               static_cast<unsigned long long>(sizeMiB));
   std::vector<double> ratios;
+  // Each run writes a new file and starts with no other writes pending.
+  const auto settle = [&] {
+    fs::remove(plain / "copy");
+    fs::remove_all(target);
+    fs::create_directories(target);
+    ::sync();
+  };
   for (int round = 1; round <= 5; ++round) {
+    settle();
     const double plainSeconds = PlainCopySeconds(recording, plain / "copy");
+    settle();
     const double passSeconds = CopyPassSeconds(source, target);
     const double ratio = plainSeconds / passSeconds;
     ratios.push_back(ratio);
