@@ -56,29 +56,16 @@ cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
+source "$repo/scripts/lib/wine-display.sh"
 
 if [[ -z ${DISPLAY:-} || -z ${WINEPREFIX:-} ]]; then
   export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
   "$repo/scripts/setup-windows.sh" "$WINEPREFIX" || { fail "Wine set-up"; finish; }
   if [[ -z ${DISPLAY:-} ]]; then
-    display=
-    for n in $(seq 90 130); do
-      if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
-    done
-    [[ -n $display ]] || { fail "no free X display"; finish; }
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      [[ -e /tmp/.X11-unix/X$display ]] && break
-      sleep 0.1
-    done
-    export DISPLAY=:$display
+    start_private_display || { fail "no free X display"; finish; }
   fi
-  # Wine's server and background processes start here, with no pipe of ours
-  # attached, so that no step's output stays open after the step.
-  wineserver -p 120
+  start_wine_server "$wine"
   started_wineserver=1
-  timeout 60 "$wine" cmd /c exit >/dev/null 2>&1 </dev/null
 fi
 
 rm -rf "$out"

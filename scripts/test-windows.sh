@@ -80,28 +80,16 @@ done < <(find "$build64" "$build32" \( -name wineprefix -o -name googletest -o -
 step "tests under Wine"
 # Wine opens windows on this display; a display-less wineserver would make
 # every dialog fail, so the display comes first.
-display=
-for n in $(seq 90 130); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
-done
-[[ -n $display ]] || { echo "test-windows: no free X display" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+source "$repo/scripts/lib/wine-display.sh"
+xvfb_pid=
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-for _ in $(seq 50); do
-  [[ -e /tmp/.X11-unix/X$display ]] && break
-  sleep 0.1
-done
-export DISPLAY=:$display
-# One server and one set of Wine's own background processes for every test,
-# started here with no pipe attached: a background process started by a test
-# would hold that test's output pipe open, and ctest would wait for it.
-wineserver -p 120
-"$(command -v wine64 || echo /usr/lib/wine/wine64)" cmd /c exit >/dev/null 2>&1 </dev/null
+start_private_display || { echo "test-windows: no free X display" >&2; exit 1; }
+# One server and one set of Wine's own background processes for every test.
+start_wine_server "$(command -v wine64 || echo /usr/lib/wine/wine64)"
 
 passed=0
 failed=0
