@@ -20,8 +20,8 @@ def read_xpm(path):
         raise SystemExit(f"{path}: only one character per pixel is supported")
     palette = {}
     for line in rows[1:1 + colours]:
-        key, spec = line[0], line[1:].split()
-        value = spec[spec.index("c") + 1]
+        key, fields = line[0], line[1:].split()
+        value = fields[fields.index("c") + 1]
         if value.lower() == "none":
             palette[key] = None
         elif value.startswith("#") and len(value) == 7:
