@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "civil_time.h"
+#include "calendar_time.h"
 #include "creation_time.h"
 #include "directory_search.h"
 #include "fd_io.h"

@@ -24,8 +24,4 @@ std::optional<std::int64_t> WallClockSecondsFromUtcTicks(FileTimeTicks utc);
 // Seconds since 1970 of a tick count, rounded towards the past.
 std::int64_t SecondsFromTicks(FileTimeTicks ticks);
 
-// The UTC calendar fields of seconds since 1970-01-01 00:00:00; negative counts
-// are times before it. Valid for every count whose year fits in 64 bits.
-CalendarTime CalendarFromWallClockSeconds(std::int64_t seconds);
-
 }  // namespace vidmend

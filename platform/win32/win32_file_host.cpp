@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "calendar_time.h"
 #include "wall_clock.h"
 #include "win32_file_search.h"
 #include "win32_target_file.h"
@@ -147,7 +148,7 @@ void Win32FileHost::CloseFile(FileHandle file) {
 }
 
 std::optional<CalendarTime> Win32FileHost::LocalTime(std::int64_t timeCreate) const {
-  return CalendarFromWallClockSeconds(timeCreate);
+  return CalendarFromSeconds(timeCreate);
 }
 
 void Win32FileHost::MakeDirectory(const std::string& path) { _mkdir(path.c_str()); }

@@ -12,34 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "calendar_time.h"
 #include "host.h"
 
 namespace vidmend::testing {
-
-// Calendar fields of seconds since 1970 counted as UTC.
-inline CalendarTime CivilFromSeconds(std::int64_t seconds) {
-  std::int64_t days = seconds / 86400;
-  std::int64_t rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-  CalendarTime t;
-  t.day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  t.year = yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0);
-  t.hour = static_cast<int>(rest / 3600);
-  t.minute = static_cast<int>(rest / 60 % 60);
-  t.second = static_cast<int>(rest % 60);
-  return t;
-}
 
 inline bool MatchesWildcard(const std::string& pattern, const std::string& name) {
   std::size_t p = 0, n = 0, star = std::string::npos, mark = 0;
@@ -242,7 +218,7 @@ class FakeFileHost : public FileHost {
   }
   ErrorCode LastError() const override { return error_; }
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
-    return CivilFromSeconds(timeCreate);
+    return CalendarFromSeconds(timeCreate);
   }
   void MakeDirectory(const std::string& path) override {
     calls.push_back("MakeDirectory " + path);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "calendar_time.h"
+
 namespace vidmend {
 namespace {
 
@@ -17,7 +19,7 @@ class CalendarFromWallClockSecondsTest : public ::testing::TestWithParam<Calenda
 
 TEST_P(CalendarFromWallClockSecondsTest, GivesTheUtcFieldsOfTheCount) {
   const CalendarCase& c = GetParam();
-  const CalendarTime got = CalendarFromWallClockSeconds(c.seconds);
+  const CalendarTime got = CalendarFromSeconds(c.seconds);
   EXPECT_EQ(got.year, c.expected.year);
   EXPECT_EQ(got.month, c.expected.month);
   EXPECT_EQ(got.day, c.expected.day);
@@ -41,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CalendarFromWallClockSeconds, StaysInRangeAtTheLimitsOfTheCount) {
   for (std::int64_t seconds : {std::numeric_limits<std::int64_t>::min(),
                                std::numeric_limits<std::int64_t>::max()}) {
-    const CalendarTime got = CalendarFromWallClockSeconds(seconds);
+    const CalendarTime got = CalendarFromSeconds(seconds);
     EXPECT_GE(got.month, 1);
     EXPECT_LE(got.month, 12);
     EXPECT_GE(got.day, 1);

@@ -1,4 +1,4 @@
-#include "civil_time.h"
+#include "calendar_time.h"
 
 namespace vidmend {
 namespace {
