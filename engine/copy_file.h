@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_walk.h"
 #include "host.h"
 #include "vidmend.h"
 
@@ -16,10 +17,15 @@ struct PassState {
   explicit PassState(std::size_t chunkSize) : chunk(chunkSize) {}
 
   std::vector<std::uint8_t> chunk;  // a multiple of the 2048-byte block
-  // Copies made by this pass; none of them is replaced by a later source.
+  // Copies made by this pass, by path and by identity (which also catches a
+  // name that a case-blind file system takes for another); none of them is
+  // replaced by a later source.
   std::set<std::string> targetsMade;
-  // Identities of the folders from the top down to the one being walked.
-  std::vector<std::string> walk;
+  std::set<std::string> copiesMade;
+  // Identities of the files the pass reads; none of them is ever replaced.
+  std::set<std::string> sources;
+  // The walk's rules; every folder that receives a copy is excluded from it.
+  WalkRules walk;
 };
 
 // Copies entry of options.fromDirectory. Aborted when the user chose Abort.

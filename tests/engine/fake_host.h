@@ -44,10 +44,11 @@ class FakeFileHost : public FileHost {
  public:
   struct Node {
     bool folder = false;
+    bool special = false;                    // a FIFO or device: never to be opened
     std::string bytes;
     std::optional<std::int64_t> timeCreate;  // what a search reports
     std::int64_t creationTime = 0;           // what GetCreationTime reads
-    std::string identity;                    // folders: empty means the path
+    std::string identity;                    // empty means the path
   };
 
   explicit FakeFileHost(char separator = '/') : separator_(separator) {}
@@ -68,6 +69,11 @@ class FakeFileHost : public FileHost {
     node.creationTime = creationTime;
     nodes[path] = node;
   }
+  void AddSpecial(const std::string& path) {
+    Node node;
+    node.special = true;
+    nodes[path] = node;
+  }
   // The next calls of operation on path fail with these codes, one call each.
   void FailOn(const std::string& operation, const std::string& path,
               std::vector<ErrorCode> codes) {
@@ -76,6 +82,8 @@ class FakeFileHost : public FileHost {
   }
   // Each Read delivers at most this many bytes.
   std::size_t readLimit = SIZE_MAX;
+  // Copies at these paths cannot hold their creation time.
+  std::vector<std::string> unstorableTimes;
 
   // --- what happened ---
   std::map<std::string, Node> nodes;
@@ -100,13 +108,21 @@ class FakeFileHost : public FileHost {
     const std::size_t cut = pattern.rfind(separator_);
     const std::string folder = pattern.substr(0, cut);
     const std::string wildcard = pattern.substr(cut + 1);
-    if (Fails("FindFirst", folder) || !IsFolder(folder)) return kInvalidHandle;
+    if (Fails("FindFirst", folder)) return kInvalidHandle;
+    if (!IsFolder(folder)) {
+      error_ = 3;
+      return kInvalidHandle;
+    }
+    error_ = 0;
     std::vector<FindEntry> found;
     for (const auto& [path, node] : nodes) {
       if (path.size() <= folder.size() + 1 || path.compare(0, folder.size() + 1, folder + separator_) != 0) continue;
       const std::string name = path.substr(folder.size() + 1);
       if (name.find(separator_) != std::string::npos || !MatchesWildcard(wildcard, name)) continue;
-      found.push_back(FindEntry{name, node.timeCreate});
+      const EntryKind kind = node.folder    ? EntryKind::Folder
+                             : node.special ? EntryKind::Special
+                                            : EntryKind::File;
+      found.push_back(FindEntry{name, node.timeCreate, kind, node.bytes.size()});
     }
     if (found.empty()) return kInvalidHandle;
     const SearchHandle handle = next_++;
@@ -125,18 +141,11 @@ class FakeFileHost : public FileHost {
     searches_.erase(search);
   }
 
-  bool IsReadableFile(const std::string& path) override {
-    calls.push_back("IsReadableFile " + path);
-    if (Fails("IsReadableFile", path)) return false;
-    auto it = nodes.find(path);
-    return it != nodes.end() && !it->second.folder;
-  }
-
   FileHandle OpenSource(const std::string& path) override {
     calls.push_back("OpenSource " + path);
     if (Fails("OpenSource", path)) return kInvalidHandle;
     auto it = nodes.find(path);
-    if (it == nodes.end() || it->second.folder) {
+    if (it == nodes.end() || it->second.folder || it->second.special) {
       error_ = it == nodes.end() ? 2 : 5;
       return kInvalidHandle;
     }
@@ -160,6 +169,14 @@ class FakeFileHost : public FileHost {
     const FileHandle handle = next_++;
     files_[handle] = OpenFile{path, true, overwrite, false, 0, {}};
     return handle;
+  }
+
+  bool IsValidName(const std::string& name) override {
+    if (name.find(separator_) == std::string::npos && name.find('\0') == std::string::npos) {
+      return true;
+    }
+    error_ = 123;
+    return false;
   }
 
   bool Read(FileHandle file, void* buffer, std::size_t capacity, std::size_t& count) override {
@@ -204,12 +221,15 @@ class FakeFileHost : public FileHost {
     time.value = nodes.at(open.path).creationTime;
     return true;
   }
-  bool SetCreationTime(FileHandle file, const FileTime& time) override {
+  TimeSetResult SetCreationTime(FileHandle file, const FileTime& time) override {
     const OpenFile& open = files_.at(file);
     calls.push_back("SetCreationTime " + open.path);
-    if (Fails("SetCreationTime", open.path)) return false;
+    if (Fails("SetCreationTime", open.path)) return TimeSetResult::Failed;
+    if (std::count(unstorableTimes.begin(), unstorableTimes.end(), open.path)) {
+      return TimeSetResult::NotStorable;
+    }
     nodes.at(open.path).creationTime = time.value;
-    return true;
+    return TimeSetResult::Set;
   }
   void CloseFile(FileHandle file) override {
     const OpenFile& open = files_.at(file);
@@ -225,12 +245,12 @@ class FakeFileHost : public FileHost {
     madeFolders.push_back(path);
     if (!Exists(path)) AddFolder(path);
   }
-  std::string FolderIdentity(const std::string& path) override {
-    std::string folder = path;
-    if (!folder.empty() && folder.back() == separator_) folder.pop_back();
-    auto it = nodes.find(folder);
-    if (it == nodes.end() || !it->second.folder) return {};
-    return it->second.identity.empty() ? folder : it->second.identity;
+  std::string Identity(const std::string& path) override {
+    std::string name = path;
+    if (!name.empty() && name.back() == separator_) name.pop_back();
+    auto it = nodes.find(name);
+    if (it == nodes.end()) return {};
+    return it->second.identity.empty() ? name : it->second.identity;
   }
 
  private:
