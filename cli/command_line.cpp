@@ -24,7 +24,10 @@ const char kUsage[] =
     "  -h, --help                   show this text\n"
     "  -V, --version                show the version\n"
     "\n"
-    "Exit status: 0 all copied, 1 aborted, 2 bad usage, 3 some files skipped.\n";
+    "Exit status: 0 all copied; 1 aborted; 2 bad usage; 3 finished, but some files or\n"
+    "folders were skipped or a copy kept without its recording time; 4 the output\n"
+    "could not be written (a full disk, say); 128+N stopped by signal N (130 for\n"
+    "Ctrl+C), with its unfinished copy removed.\n";
 
 DateFolderFormat ParseDateFolderLayout(const std::string& text) {
   static const std::map<std::string, DateFolderFormat> layouts = {
@@ -40,6 +43,28 @@ namespace {
 
 std::string WithoutLeadingDot(const std::string& extension) {
   return !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
+}
+
+#ifdef _WIN32
+constexpr char kFolderSeparators[] = "/\\:";
+#else
+constexpr char kFolderSeparators[] = "/";
+#endif
+constexpr char kWildcards[] = "*?";
+
+bool Holds(const std::string& text, const char* characters) {
+  return text.find_first_of(characters) != std::string::npos;
+}
+
+// Why an extension cannot be one (a copy's name would leave its folder, or
+// hold a wildcard); empty when it can.
+std::string ExtensionFault(const std::string& extension, const char* role) {
+  const std::string quoted = std::string(role) + " '" + extension + "'";
+  if (Holds(extension, kFolderSeparators) || extension.find('\0') != std::string::npos) {
+    return quoted + " holds a folder separator";
+  }
+  if (Holds(extension, kWildcards)) return quoted + " holds a wildcard ('*' or '?')";
+  return "";
 }
 
 class Parser {
@@ -67,12 +92,18 @@ class Parser {
     if (error_.empty() && !line.help && !line.version) {
       if (folders.size() != 2) {
         error_ = folders.size() < 2 ? "a source and a target folder are needed"
-                                    : "too many folders: '" + folders[2] + "'";
+                 : layoutAsWord_ ? "a date-folder layout attaches with '=': --date-folders=" +
+                                       *layoutAsWord_ + " or -d" + *layoutAsWord_
+                                 : "too many folders: '" + folders[2] + "'";
       } else if (folders[0].empty() || folders[1].empty()) {
         error_ = "a folder name is empty";
       } else if (line.options.fromExtension.empty()) {
         error_ = "the extension of the files to copy is empty";
       } else {
+        error_ = ExtensionFault(line.options.fromExtension, "the extension of the files to copy");
+        if (error_.empty()) {
+          error_ = ExtensionFault(line.options.toExtension, "the extension of the copies");
+        }
         line.options.fromDirectory = folders[0];
         line.options.toDirectory = folders[1];
       }
@@ -92,6 +123,10 @@ class Parser {
   }
 
   void SetDateFolders(const std::optional<std::string>& layout) {
+    // "-d 2": the layout was meant, but only an attached one counts.
+    if (!layout && index_ + 1 < args_.size() && ParseDateFolderLayout(args_[index_ + 1]) != 0) {
+      layoutAsWord_ = args_[index_ + 1];
+    }
     CopyOptions& options = result_.commandLine.options;
     options.createSubDirs = true;
     options.dateFormat = layout ? ParseDateFolderLayout(*layout) : kDateYearMonthDay;
@@ -173,6 +208,7 @@ class Parser {
   const std::vector<std::string>& args_;
   std::size_t index_ = 0;
   std::string error_;
+  std::optional<std::string> layoutAsWord_;  // a layout given as the next word
   ParseResult result_{CommandLine{CopyOptions{"", "", "mpg", "mpg"}}, ""};
 };
 

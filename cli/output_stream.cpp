@@ -1,0 +1,43 @@
+#include "output_stream.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "stop_signals.h"
+
+namespace vidmend::cli {
+namespace {
+
+long WriteSome(int fd, const char* data, std::size_t count) {
+#ifdef _WIN32
+  return _write(fd, data, static_cast<unsigned>(count));
+#else
+  return ::write(fd, data, count);
+#endif
+}
+
+}  // namespace
+
+void OutputStream::Write(const std::string& text) {
+  std::size_t done = 0;
+  while (state_ == State::Good && done < text.size()) {
+    const long n = WriteSome(fd_, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      if (StopSignal() != 0) return;
+    } else if (n < 0 && errno == EPIPE) {
+      state_ = State::ReaderGone;
+    } else {
+      state_ = State::Failed;
+      error_ = n < 0 ? static_cast<ErrorCode>(errno) : ENOSPC;
+    }
+  }
+}
+
+}  // namespace vidmend::cli
