@@ -25,7 +25,8 @@ class OutputTest : public CliRunTest {
 };
 
 TEST_F(OutputTest, FullDiskOnStandardOutputIsReportedAndFailsTheRun) {
-  const CliResult r = RunCli({source, target}, scratch.path(), CliStart{.output = CliOutput::FullDisk});
+  const CliResult r =
+      RunCli({source, target}, scratch.path(), CliStart{.output = CliOutput::FullDisk});
   EXPECT_TRUE(r.exited && r.exitCode == 4) << Describe(r);
   EXPECT_NE(r.err.find("cannot write the output: error code 28 (No space left on device)"),
             std::string::npos)
@@ -72,7 +73,7 @@ TEST_F(CliRunTest, NamesAreShownWithTheirControlCharactersWrittenOut) {
   WriteFile(source + "/x\n\tdone\x1b[2J\x7f.mpg", recording.source, RecordedAt());
   WriteFile(target + "/20090627-093350.mpg", "an older copy");
 
-  const CliResult first = Run({"--on-error=ignore", "-r", source, target});
+  const CliResult first = Run({"--on-error=ignore", source, target});
   const CliResult second = Run({"-f", source, target});
   for (const CliResult& r : {first, second}) {
     const std::string both = r.out + r.err;
