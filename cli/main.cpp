@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "answer_reader.h"
 #include "command_line.h"
 #include "display_text.h"
 #include "dry_run_file_host.h"
@@ -46,8 +47,8 @@ std::string FolderFault(const std::string& path, const std::string& role) {
   const fs::file_status status = fs::status(path, error);
   if (status.type() == fs::file_type::directory) return "";
   const std::string named = role + " '" + path + "'";
-  if (error) return named + ": " + vidmend::cli::DescribedCode(error);
   if (status.type() == fs::file_type::not_found) return named + " does not exist";
+  if (error) return named + ": " + vidmend::cli::DescribedCode(error);
   return named + " is not a folder";
 }
 
@@ -112,8 +113,10 @@ int main(int argc, char** argv) {
   const bool interactive = isatty(STDIN_FILENO);
   const cli::OnError policy =
       line.onErrorGiven ? line.onError : (interactive ? cli::OnError::Ask : cli::OnError::Abort);
-  cli::TerminalUser user(policy, line.quiet, line.dryRun, isatty(STDERR_FILENO) != 0, stdin,
-                         out, err, [] { return cli::StopSignal() != 0; });
+  const auto stopSignalled = [] { return cli::StopSignal() != 0; };
+  cli::AnswerReader answers(STDIN_FILENO, stopSignalled);
+  cli::TerminalUser user(policy, line.quiet, line.dryRun, isatty(STDERR_FILENO) != 0, answers,
+                         out, err, stopSignalled);
 
   const auto start = std::chrono::steady_clock::now();
   const bool completed = CopyDirectory(Host{files, user}, line.options);

@@ -1,7 +1,7 @@
 #include "terminal_user.h"
 
 #include <cctype>
-#include <cstring>
+#include <cstdio>
 
 #include "display_text.h"
 #include "prompts.h"
@@ -23,18 +23,6 @@ std::string Corrections(const FileReport& report) {
   return text.empty() ? "nothing to correct" : "corrected " + text;
 }
 
-// One line of input, however long; false at the end of input (or when a
-// signal cut the wait short) before any character.
-bool ReadLine(std::FILE* input, std::string& line) {
-  line.clear();
-  char piece[256];
-  while (std::fgets(piece, sizeof piece, input)) {
-    line += piece;
-    if (!line.empty() && line.back() == '\n') return true;
-  }
-  return !line.empty();
-}
-
 }  // namespace
 
 std::string HumanSize(std::uint64_t bytes) {
@@ -51,7 +39,7 @@ std::string HumanSize(std::uint64_t bytes) {
 }
 
 TerminalUser::TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
-                           std::FILE* answers, OutputStream& out, OutputStream& err,
+                           AnswerReader& answers, OutputStream& out, OutputStream& err,
                            std::function<bool()> stopRequested)
     : policy_(policy), quiet_(quiet), dryRun_(dryRun), showProgress_(showProgress),
       answers_(answers), out_(out), err_(err), stopRequested_(std::move(stopRequested)) {}
@@ -76,21 +64,20 @@ PromptAnswer TerminalUser::AskAbortRetryIgnore(const std::string& text) {
 }
 
 PromptAnswer TerminalUser::ReadAnswer() {
-  std::string line;
   for (;;) {
     // A question that cannot be shown is not answered blindly.
     if (err_.state() != OutputStream::State::Good) return PromptAnswer::Abort;
     err_.Write("[a]bort, [r]etry, [i]gnore? ");
-    const bool answered = ReadLine(answers_, line);
+    const std::optional<char> answer = answers_.NextAnswer();
     if (StopRequested()) {
       err_.Write("\n");
       return PromptAnswer::Abort;
     }
-    if (!answered) {
+    if (!answer) {
       err_.Write("\n-> abort (no more input)\n");
       return PromptAnswer::Abort;
     }
-    switch (std::tolower(static_cast<unsigned char>(line[0]))) {
+    switch (std::tolower(static_cast<unsigned char>(*answer))) {
       case 'a': return PromptAnswer::Abort;
       case 'r': return PromptAnswer::Retry;
       case 'i': return PromptAnswer::Ignore;

@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "answer_reader.h"
 #include "command_line.h"
 #include "host.h"
 #include "output_stream.h"
@@ -28,11 +28,11 @@ enum class PassEnd { Finished, Aborted, Interrupted };
 
 class TerminalUser : public UserHost {
  public:
-  // Questions are read from answers (end of input counts as Abort) when policy
-  // is Ask; messages go to out, questions and errors to err. stopRequested
-  // tells whether a request to stop has come from outside.
+  // Questions are answered from answers (end of input counts as Abort) when
+  // policy is Ask; messages go to out, questions and errors to err.
+  // stopRequested tells whether a request to stop has come from outside.
   TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
-               std::FILE* answers, OutputStream& out, OutputStream& err,
+               AnswerReader& answers, OutputStream& out, OutputStream& err,
                std::function<bool()> stopRequested);
 
   PromptAnswer AskAbortRetryIgnore(const std::string& text) override;
@@ -49,15 +49,15 @@ class TerminalUser : public UserHost {
 
  private:
   void ClearProgressLine();
-  // The answer to one question from the terminal: the first character of a
-  // whole line, however long; Abort at the end of input or on a stop.
+  // The answer to one question from the terminal; Abort at the end of input
+  // or on a stop.
   PromptAnswer ReadAnswer();
 
   OnError policy_;
   bool quiet_;
   bool dryRun_;
   bool showProgress_;
-  std::FILE* answers_;
+  AnswerReader& answers_;
   OutputStream& out_;
   OutputStream& err_;
   std::function<bool()> stopRequested_;
