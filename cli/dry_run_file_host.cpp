@@ -104,7 +104,7 @@ FileHandle DryRunFileHost::CreateTarget(const std::string& path, bool overwrite)
   if (const ErrorCode denied = FolderWriteAccess(target)) return Refuse(denied);
   Succeed();
   const FileHandle handle = nextPretended_++;
-  pretended_[handle] = path;
+  pretended_[handle] = Copy{path, 0};
   return handle;
 }
 
@@ -125,9 +125,25 @@ bool DryRunFileHost::Rewind(FileHandle file) {
   return Succeed();
 }
 
+bool DryRunFileHost::Write(FileHandle target, const void*, std::size_t count) {
+  const auto copy = pretended_.find(target);
+  if (copy != pretended_.end()) copy->second.written += count;
+  return Succeed();
+}
+
+bool DryRunFileHost::ReadBack(FileHandle target, std::uint64_t offset, void* buffer,
+                              std::size_t capacity, std::size_t& count) {
+  const auto copy = pretended_.find(target);
+  const std::uint64_t written = copy == pretended_.end() ? 0 : copy->second.written;
+  count = static_cast<std::size_t>(
+      offset >= written ? 0 : std::min<std::uint64_t>(capacity, written - offset));
+  std::memset(buffer, 0, count);
+  return Succeed();
+}
+
 bool DryRunFileHost::CommitTarget(FileHandle target) {
   const auto copy = pretended_.find(target);
-  if (copy != pretended_.end()) namesMade_.insert(copy->second);
+  if (copy != pretended_.end()) namesMade_.insert(copy->second.path);
   return Succeed();
 }
 

@@ -30,7 +30,12 @@ class DryRunFileHost : public FileHost {
   // Delivers as many bytes as the source holds, all zero, without reading it.
   bool Read(FileHandle file, void* buffer, std::size_t capacity, std::size_t& count) override;
   bool Rewind(FileHandle file) override;
-  bool Write(FileHandle, const void*, std::size_t) override { return Succeed(); }
+  bool Write(FileHandle target, const void*, std::size_t count) override;
+  bool FlushTarget(FileHandle) override { return Succeed(); }
+  // Gives back as many bytes as were written, all zero as they were.
+  bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,
+                std::size_t& count) override;
+  ErrorCode DataErrorCode() const override { return real_.DataErrorCode(); }
   // The copy's name counts as taken from here on.
   bool CommitTarget(FileHandle target) override;
   bool GetCreationTime(FileHandle file, FileTime& time) override;
@@ -51,6 +56,10 @@ class DryRunFileHost : public FileHost {
     std::uint64_t size = 0;
     std::uint64_t delivered = 0;
   };
+  struct Copy {
+    std::string path;
+    std::uint64_t written = 0;
+  };
 
   bool Succeed();
   FileHandle Refuse(ErrorCode code);
@@ -66,7 +75,7 @@ class DryRunFileHost : public FileHost {
   // to the real host, whose LastError() then holds it.
   std::optional<ErrorCode> ownError_;
   std::map<FileHandle, Source> sources_;
-  std::map<FileHandle, std::string> pretended_;  // copies begun, by their name
+  std::map<FileHandle, Copy> pretended_;  // copies begun
   std::set<std::string> namesMade_;
   FileHandle nextPretended_ = std::intptr_t{1} << 40;
 };
