@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -21,6 +22,17 @@ long WriteSome(int fd, const char* data, std::size_t count) {
 #endif
 }
 
+// Waits until fd takes more, where it was left non-blocking by whoever shares
+// it (a terminal, say): a full buffer there is no failure.
+void WaitUntilWritable(int fd) {
+#ifdef _WIN32
+  (void)fd;
+#else
+  pollfd output{fd, POLLOUT, 0};
+  ::poll(&output, 1, 100);
+#endif
+}
+
 }  // namespace
 
 void OutputStream::Write(const std::string& text) {
@@ -29,8 +41,10 @@ void OutputStream::Write(const std::string& text) {
     const long n = WriteSome(fd_, text.data() + done, text.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const bool interrupted = errno == EINTR;
       if (StopSignal() != 0) return;
+      if (!interrupted) WaitUntilWritable(fd_);
     } else if (n < 0 && errno == EPIPE) {
       state_ = State::ReaderGone;
     } else {
