@@ -26,6 +26,7 @@ void OnStopRequest(int signal) {
     std::_Exit(128 + signal);
   }
   g_stopSignal = signal;
+  TellHostToStop();
 }
 
 #ifdef _WIN32
