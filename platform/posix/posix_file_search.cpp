@@ -1,7 +1,6 @@
 // Directory search of the POSIX host: matching names and their wall-clock
 // creation times.
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -53,15 +52,7 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
     path += name;
     entry.name = name;
     entry.timeCreate = WallClockCreation(search, path);
-    struct stat st {};
-    entry.kind = EntryKind::Unknown;
-    entry.size = 0;
-    if (stat(path.c_str(), &st) == 0) {
-      entry.size = static_cast<std::uint64_t>(st.st_size);
-      entry.kind = S_ISREG(st.st_mode)   ? EntryKind::File
-                   : S_ISDIR(st.st_mode) ? EntryKind::Folder
-                                         : EntryKind::Special;
-    }
+    entry.kind = KindOf(path, search.mounts, systemFolders_, entry.size);
     return true;
   }
 }
