@@ -42,11 +42,18 @@ bool StatCreation(int dirFd, const char* path, int flags, CreationStat& out) {
   return true;
 }
 
+bool CardCanHold(const StatTime& time) {
+  constexpr std::int64_t kFirst = 315'619'200;    // 1980-01-02
+  constexpr std::int64_t kLast = 4'354'646'400;   // 2107-12-30
+  return time.seconds >= kFirst && time.seconds < kLast;
+}
+
 TimeSetResult SetModificationTime(int fd, const StatTime& time) {
   struct stat before {};
   if (fstat(fd, &before) != 0) return TimeSetResult::Failed;
-  struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;
+  // The access time is given as it stands rather than left out: a FUSE card
+  // driver ignores a new modification time that comes without one.
+  struct timespec times[2] = {before.st_atim, {}};
   times[1].tv_sec = static_cast<time_t>(time.seconds);
   times[1].tv_nsec = static_cast<long>(time.nanoseconds);
   if (futimens(fd, times) != 0) return TimeSetResult::Failed;

@@ -26,7 +26,11 @@ struct CreationStat {
 // AT_EMPTY_PATH and path ""); symbolic links are followed. False with errno.
 bool StatCreation(int dirFd, const char* path, int flags, CreationStat& out);
 
-// Sets the modification time of fd, access time untouched: Failed with errno,
+// True where a FAT or exFAT card can hold time (1980 to 2107, kept with a
+// day's margin for the card's local time).
+bool CardCanHold(const StatTime& time);
+
+// Sets the modification time of fd, access time as it stands: Failed with errno,
 // or NotStorable where the file system keeps another time than the one given
 // (it clamps a year it cannot hold, say); the file then gets back the time it
 // had. A time stored as coarsely as the file system stores every time (FAT's

@@ -30,49 +30,55 @@ constexpr unsigned long kFileLessMagics[] = {
     NSFS_MAGIC,        0x67596969 /* rpc_pipefs */, 0x6e667364 /* nfsd */,
 };
 
-bool HoldsNoFiles(const std::string& folder, const struct stat& st,
-                  const std::vector<MountEntry>& mounts, const SystemFolders& systemFolders) {
-  if (systemFolders.Holds(st.st_dev, st.st_ino)) return true;
-  const MountEntry* mount = FindMount(mounts, major(st.st_dev), minor(st.st_dev));
+}  // namespace
+
+bool OnFileLessSystem(const std::string& path, const struct stat& st, KnownMounts& mounts,
+                      const SystemFolders& systemFolders) {
+  if (systemFolders.Hold(st)) return true;
+  const MountEntry* mount = mounts.Of(major(st.st_dev), minor(st.st_dev));
   if (mount != nullptr && std::find(std::begin(kFileLessTypes), std::end(kFileLessTypes),
                                     mount->fsType) != std::end(kFileLessTypes)) {
     return true;
   }
   struct statfs fs {};
-  if (statfs(folder.c_str(), &fs) != 0) return false;
+  if (statfs(path.c_str(), &fs) != 0) return false;
   const auto magic = static_cast<unsigned long>(fs.f_type);
   return std::find(std::begin(kFileLessMagics), std::end(kFileLessMagics), magic) !=
          std::end(kFileLessMagics);
 }
 
-}  // namespace
-
 SystemFolders SystemFolders::OfThisSystem() {
   SystemFolders system;
+  struct stat root {};
+  const bool rootKnown = stat("/", &root) == 0;
   for (const char* folder : {"/dev", "/proc", "/sys"}) {
     struct stat st {};
-    if (stat(folder, &st) == 0) system.folders_.emplace_back(st.st_dev, st.st_ino);
+    if (stat(folder, &st) != 0) continue;
+    system.folders_.emplace_back(st.st_dev, st.st_ino);
+    if (rootKnown && st.st_dev != root.st_dev) system.devices_.push_back(st.st_dev);
   }
   return system;
 }
 
-bool SystemFolders::Holds(dev_t dev, ino_t ino) const {
-  return std::find(folders_.begin(), folders_.end(), std::make_pair(dev, ino)) !=
-         folders_.end();
+bool SystemFolders::Hold(const struct stat& st) const {
+  return std::find(devices_.begin(), devices_.end(), st.st_dev) != devices_.end() ||
+         std::find(folders_.begin(), folders_.end(), std::make_pair(st.st_dev, st.st_ino)) !=
+             folders_.end();
 }
 
-EntryKind KindOf(const std::string& path, const std::vector<MountEntry>& mounts,
+EntryKind KindOf(const std::string& path, KnownMounts& mounts,
                  const SystemFolders& systemFolders, std::uint64_t& size) {
   size = 0;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return EntryKind::Unknown;
-  if (S_ISREG(st.st_mode)) {
-    size = static_cast<std::uint64_t>(st.st_size);
-    return EntryKind::File;
+  const bool folder = S_ISDIR(st.st_mode);
+  if (!folder && !S_ISREG(st.st_mode)) return EntryKind::Special;
+  if (OnFileLessSystem(path, st, mounts, systemFolders)) {
+    return folder ? EntryKind::Virtual : EntryKind::Special;
   }
-  if (!S_ISDIR(st.st_mode)) return EntryKind::Special;
-  return HoldsNoFiles(path, st, mounts, systemFolders) ? EntryKind::Virtual
-                                                       : EntryKind::Folder;
+  if (folder) return EntryKind::Folder;
+  size = static_cast<std::uint64_t>(st.st_size);
+  return EntryKind::File;
 }
 
 }  // namespace vidmend

@@ -3,6 +3,7 @@
 // notices the look.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "host.h"
-#include "mount_table.h"
+#include "known_mounts.h"
 
 namespace vidmend {
 
@@ -20,15 +21,25 @@ namespace vidmend {
 class SystemFolders {
  public:
   static SystemFolders OfThisSystem();
-  bool Holds(dev_t dev, ino_t ino) const;
+  // True for one of those folders, and for anything on a file system mounted
+  // at one of them.
+  bool Hold(const struct stat& st) const;
 
  private:
   std::vector<std::pair<dev_t, ino_t>> folders_;
+  std::vector<dev_t> devices_;  // of those not on the root's file system
 };
 
+// True where st, the stat() of path, lies on a file system that holds no
+// files: its "files" (/proc/kmsg, a sysfs attribute) are never recordings, and
+// reading one can block or act on the hardware.
+bool OnFileLessSystem(const std::string& path, const struct stat& st, KnownMounts& mounts,
+                      const SystemFolders& systemFolders);
+
 // The kind of path, links followed; Unknown where stat() fails (a dangling
-// link, say). size is set for a File.
-EntryKind KindOf(const std::string& path, const std::vector<MountEntry>& mounts,
+// link, say). A regular file on a file system that holds no files is Special,
+// a folder there Virtual. size is set for a File.
+EntryKind KindOf(const std::string& path, KnownMounts& mounts,
                  const SystemFolders& systemFolders, std::uint64_t& size);
 
 }  // namespace vidmend

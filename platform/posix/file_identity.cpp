@@ -35,9 +35,11 @@ std::string FlipCase(std::string text) {
   return text;
 }
 
+// The kernel may hold a finer modification time for a file it wrote than the
+// driver gives for a fresh lookup of it: seconds apart count as the same.
 bool SameFileData(const struct stat& a, const struct stat& b) {
-  return a.st_mode == b.st_mode && a.st_size == b.st_size && a.st_nlink == b.st_nlink &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+  const auto apart = a.st_mtim.tv_sec - b.st_mtim.tv_sec;
+  return a.st_mode == b.st_mode && a.st_size == b.st_size && apart >= -2 && apart <= 2;
 }
 
 }  // namespace
@@ -49,6 +51,14 @@ std::string FileIdentities::Of(const std::string& path) {
   const std::string real = RealPath(path);
   if (!real.empty() && IgnoresCase(real, st)) return device + FoldCase(real);
   return device + std::to_string(st.st_ino);
+}
+
+bool FileIdentities::OnFuseCard(const std::string& path) {
+  struct stat st {};
+  struct statfs fs {};
+  const std::string real = RealPath(path);
+  return !real.empty() && stat(real.c_str(), &st) == 0 && statfs(real.c_str(), &fs) == 0 &&
+         static_cast<unsigned long>(fs.f_type) == kFuseMagic && FuseIgnoresCase(real, st);
 }
 
 bool FileIdentities::IgnoresCase(const std::string& realPath, const struct stat& st) {

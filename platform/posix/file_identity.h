@@ -15,6 +15,11 @@ class FileIdentities {
   // Empty, with errno, where path cannot be reached.
   std::string Of(const std::string& path);
 
+  // True where path lies on a FUSE file system that ignores case: a FAT or
+  // exFAT card, whose driver may report a time it was given even where the
+  // card cannot hold it.
+  bool OnFuseCard(const std::string& path);
+
  private:
   bool IgnoresCase(const std::string& realPath, const struct stat& st);
   bool FuseIgnoresCase(const std::string& realPath, const struct stat& st);

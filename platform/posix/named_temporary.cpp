@@ -24,12 +24,14 @@ bool NamesFile(int dirFd, const char* name, int fd) {
 }
 
 // Removes the temporary name in the folder dirFd when no live writer holds it.
+// Only this user's own files go: a file of another user that merely bears
+// such a name in a shared folder is left alone.
 void RemoveIfStale(int dirFd, const char* name) {
   const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      NamesFile(dirFd, name, fd)) {
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dirFd, name, fd)) {
     unlinkat(dirFd, name, 0);
   }
   close(fd);

@@ -33,13 +33,15 @@ int NotRegularError(const struct stat& st) {
   return S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
 }
 
+}  // namespace
+
 // Opens the regular file path for reading. What path is, is told by stat()
-// before anything is opened, so that a FIFO's writer or a device never
-// notices; the open itself never waits, and fstat() makes sure that what
-// opened is the file that was looked at.
-int OpenRegularFile(const std::string& path, struct stat& st) {
+// before anything is opened, so that a FIFO's writer, a device or a pseudo
+// file never notices; the open itself never waits, and fstat() makes sure that
+// what opened is the file that was looked at.
+int PosixFileHost::OpenRegularFile(const std::string& path, struct stat& st) {
   if (stat(path.c_str(), &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode) || OnFileLessSystem(path, st, mounts_, systemFolders_)) {
     errno = NotRegularError(st);
     return -1;
   }
@@ -64,12 +66,12 @@ int OpenRegularFile(const std::string& path, struct stat& st) {
   return fd;
 }
 
-}  // namespace
-
 PosixFileHost::PosixFileHost() : PosixFileHost(TimeZoneSources::System()) {}
 
 PosixFileHost::PosixFileHost(TimeZoneSources sources)
-    : sources_(std::move(sources)), systemFolders_(SystemFolders::OfThisSystem()) {}
+    : sources_(std::move(sources)),
+      mounts_(sources_.mountTable),
+      systemFolders_(SystemFolders::OfThisSystem()) {}
 
 PosixFileHost::~PosixFileHost() {
   while (!files_.empty()) CloseFile(files_.begin()->first);
@@ -266,8 +268,13 @@ TimeSetResult PosixFileHost::SetCreationTime(FileHandle handle, const FileTime& 
   // A source is never changed; its descriptor is read-only anyway.
   if (!file->isTarget) return failed(EBADF);
   if (time.nanoseconds >= 1'000'000'000) return failed(EINVAL);
-  const TimeSetResult result =
-      SetModificationTime(file->fd, StatTime{time.value, time.nanoseconds});
+  const StatTime wanted{time.value, time.nanoseconds};
+  // A FUSE card driver reports back any time it is given and clamps it only
+  // on the card, so its range is looked at here; the copy keeps its own time.
+  if (!CardCanHold(wanted) && identities_.OnFuseCard(file->finalPath)) {
+    return TimeSetResult::NotStorable;
+  }
+  const TimeSetResult result = SetModificationTime(file->fd, wanted);
   if (result == TimeSetResult::Failed) return failed(errno);
   // A committed copy is already under its name; its time goes to disk now, so
   // that a failure shows here and not in a silent close.

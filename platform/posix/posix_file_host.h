@@ -1,6 +1,7 @@
 // The file host of Linux and other POSIX systems.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -14,6 +15,7 @@
 #include "entry_kind.h"
 #include "file_identity.h"
 #include "host.h"
+#include "known_mounts.h"
 #include "time_zone_sources.h"
 
 namespace vidmend {
@@ -86,6 +88,7 @@ class PosixFileHost : public FileHost {
   std::optional<std::int64_t> WallClockCreation(const DirectorySearch& search,
                                                 const std::string& path);
 
+  int OpenRegularFile(const std::string& path, struct stat& st);
   OpenFile* Find(FileHandle file);
   bool IsOpenSource(const std::string& path) const;
   bool MayReplace(const std::string& path);
@@ -93,6 +96,7 @@ class PosixFileHost : public FileHost {
   bool Fail(int error);
 
   TimeZoneSources sources_;
+  KnownMounts mounts_;
   SystemFolders systemFolders_;
   FileIdentities identities_;
   // Folders whose stale temporaries are gone.

@@ -19,7 +19,7 @@ SearchHandle PosixFileHost::FindFirst(const std::string& pattern, FindEntry& ent
     Fail(errno);
     return kInvalidHandle;
   }
-  search->mounts = ParseMountInfo(sources_.mountTable());
+  mounts_.AllowRereading();
   search->sysTzMinutesWest = sources_.sysTzMinutesWest();
   if (!ReadNextMatch(*search, entry)) {
     if (lastError_ == ENOENT) lastError_ = 0;  // the folder was read; nothing matched
@@ -52,7 +52,7 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
     path += name;
     entry.name = name;
     entry.timeCreate = WallClockCreation(search, path);
-    entry.kind = KindOf(path, search.mounts, systemFolders_, entry.size);
+    entry.kind = KindOf(path, mounts_, systemFolders_, entry.size);
     return true;
   }
 }
@@ -61,7 +61,7 @@ std::optional<std::int64_t> PosixFileHost::WallClockCreation(const DirectorySear
                                                              const std::string& path) {
   CreationStat stat;
   if (!StatCreation(AT_FDCWD, path.c_str(), 0, stat)) return std::nullopt;
-  const MountEntry* mount = FindMount(search.mounts, stat.devMajor, stat.devMinor);
+  const MountEntry* mount = mounts_.Of(stat.devMajor, stat.devMinor);
   // The offset in force now is asked for each entry: the moment of reading it.
   const std::int64_t offset =
       WallClockOffset(mount, search.sysTzMinutesWest, sources_.nowOffsetSeconds());

@@ -136,6 +136,19 @@ TEST_F(CreationTimeTest, ClampedTimeIsNotStorableAndLeavesTheCopysOwnTime) {
   }
 }
 
+// exFAT holds 1980 to 2107, in steps of up to two seconds.
+TEST_F(CreationTimeTest, CardKeepsTimesInItsRangeAndRefusesOthers) {
+  testing::MountedFolder card({"mkfs.exfat"}, 8, "mount.exfat-fuse");
+  if (!card.Mounted()) GTEST_SKIP() << card.Reason();
+  const std::string path = card / "copy.mpg";
+  EXPECT_EQ(CopyWithTime(path, FileTime{1246095231, 123456789}), TimeSetResult::Set);
+  const FileTime stored = ReadBack(path);
+  EXPECT_GE(stored.value, 1246095229);
+  EXPECT_LE(stored.value, 1246095231);
+  EXPECT_EQ(CopyWithTime(path, FileTime{0}), TimeSetResult::NotStorable);  // 1970
+  EXPECT_GT(ReadBack(path).value, 1'700'000'000);
+}
+
 TEST_F(CreationTimeTest, IsTheEarlierOfBirthAndModification) {
   const std::string path = folder_ / "a.mpg";
   testing::WriteFile(path, "x");

@@ -63,6 +63,7 @@ class SpecialEntriesTest : public ::testing::Test {
     ASSERT_EQ(symlink("/proc", (folder_ / "proc.mpg").c_str()), 0);
     ASSERT_EQ(symlink("/sys", (folder_ / "sys.mpg").c_str()), 0);
     ASSERT_EQ(symlink("/dev", (folder_ / "dev.mpg").c_str()), 0);
+    ASSERT_EQ(symlink("/proc/version", (folder_ / "version.mpg").c_str()), 0);
     MakeSocket(folder_ / "socket.mpg");
   }
 
@@ -77,6 +78,7 @@ TEST_F(SpecialEntriesTest, SearchTellsKindsWithLinksFollowed) {
       {"zero.mpg", EntryKind::Special},     {"socket.mpg", EntryKind::Special},
       {"dangling.mpg", EntryKind::Unknown}, {"proc.mpg", EntryKind::Virtual},
       {"sys.mpg", EntryKind::Virtual},      {"dev.mpg", EntryKind::Virtual},
+      {"version.mpg", EntryKind::Special},  // a regular file of procfs
       {".", EntryKind::Folder},             {"..", EntryKind::Folder},
   };
   EXPECT_EQ(KindsIn(host_, folder_.path()), expected);
@@ -112,6 +114,7 @@ TEST_F(SpecialEntriesTest, OnlyRegularFilesOpenAsSources) {
   const std::map<std::string, int> refused = {
       {"fifo.mpg", EINVAL}, {"zero.mpg", EINVAL},   {"socket.mpg", EINVAL},
       {"folder.mpg", EISDIR}, {"dangling.mpg", ENOENT}, {"proc.mpg", EISDIR},
+      {"version.mpg", EINVAL},
   };
   for (const auto& [name, error] : refused) {
     SCOPED_TRACE(name);

@@ -192,7 +192,9 @@ TEST_F(TargetSafetyTest, SourceChangedWhileReadFailsAtItsEnd) {
   const auto change = [&](const char* how) {
     const std::string what = how;
     if (what == "grows") testing::WriteFile(path, "0123456789 and more");
-    if (what == "shrinks") ASSERT_EQ(truncate(path.c_str(), 3), 0);
+    if (what == "shrinks") {
+      ASSERT_EQ(truncate(path.c_str(), 3), 0);
+    }
     if (what == "is touched") {
       const struct timespec times[2] = {{0, UTIME_OMIT}, {1234567, 0}};
       ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
