@@ -91,11 +91,11 @@ PosixFileHost::OpenFile* PosixFileHost::Find(FileHandle file) {
   return &it->second;
 }
 
-bool PosixFileHost::IsOpenSource(const std::string& path) const {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return false;
+bool PosixFileHost::IsOpenSource(const std::string& path) {
+  const std::string identity = identities_.Of(path);
+  if (identity.empty()) return false;
   for (const auto& [handle, file] : files_) {
-    if (!file.isTarget && file.dev == st.st_dev && file.ino == st.st_ino) return true;
+    if (!file.isTarget && file.identity == identity) return true;
   }
   return false;
 }
@@ -109,8 +109,7 @@ FileHandle PosixFileHost::OpenSource(const std::string& path) {
   }
   OpenFile file;
   file.fd = fd;
-  file.dev = st.st_dev;
-  file.ino = st.st_ino;
+  file.identity = identities_.Of(path);
   file.size = st.st_size;
   file.modified = st.st_mtim;
   files_[fd] = file;

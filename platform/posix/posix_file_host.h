@@ -71,15 +71,17 @@ class PosixFileHost : public FileHost {
   struct OpenFile {
     int fd = -1;
     bool isTarget = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    // Sources only: what the file was when opened or rewound.
+    // Sources only: the file's identity, and what it was when opened or
+    // rewound.
+    std::string identity;
     off_t size = 0;
     struct timespec modified {};
     // Targets only.
     std::string finalPath;
     std::string tempPath;  // empty for an unnamed copy
     int tempSlot = -1;     // in the registry of temporaries to remove on a signal
+    dev_t dev = 0;         // the file written, to take its name away again
+    ino_t ino = 0;
     bool overwrite = false;
     bool committed = false;
   };
@@ -90,7 +92,7 @@ class PosixFileHost : public FileHost {
 
   int OpenRegularFile(const std::string& path, struct stat& st);
   OpenFile* Find(FileHandle file);
-  bool IsOpenSource(const std::string& path) const;
+  bool IsOpenSource(const std::string& path);
   bool MayReplace(const std::string& path);
   int OpenCopyBeside(OpenFile& target);
   bool Fail(int error);

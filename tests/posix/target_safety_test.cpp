@@ -305,6 +305,10 @@ TEST_F(NamedTemporaryTest, NamesDifferingInCaseAreOneFile) {
   EXPECT_EQ(host_.Identity(card_ / "a.mpg"), host_.Identity(card_ / "A.mpg"));
   EXPECT_NE(host_.Identity(card_ / "a.mpg"), "");
   EXPECT_EQ(Copy(host_, card_ / "a.mpg", "second", false), Errno(EEXIST));
+  const FileHandle source = host_.OpenSource(card_ / "A.mpg");
+  ASSERT_NE(source, kInvalidHandle);
+  EXPECT_EQ(Copy(host_, card_ / "a.mpg", "second", true), Errno(EBUSY));
+  host_.CloseFile(source);
   ASSERT_EQ(mkdir((card_ / "Sub").c_str(), 0777), 0);
   EXPECT_EQ(host_.Identity(card_ / "SUB/"), host_.Identity(card_ / "sub"));
   EXPECT_NE(host_.Identity(card_ / "sub"), host_.Identity(card_ / "a.mpg"));
