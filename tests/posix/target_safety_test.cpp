@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "as_other_user.h"
 #include "fd_io.h"
 #include "mounted_folder.h"
 #include "posix_file_host.h"
@@ -42,19 +43,6 @@ ErrorCode Copy(PosixFileHost& host, const std::string& path, const std::string& 
   return error;
 }
 
-// Runs body in a child process as the unprivileged user nobody; its exit code.
-template <typename Body>
-int AsNobody(Body body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(99);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
-}
-
 class TargetSafetyTest : public ::testing::Test {
  protected:
   testing::ScratchFolder folder_;
@@ -78,7 +66,7 @@ TEST_F(TargetSafetyTest, OverwriteRefusesAFileTheUserMayNotWrite) {
   if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
   ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
   testing::WriteFile(folder_ / "root's.mpg", "keep");  // 0644, root's own
-  const int code = AsNobody([&] {
+  const int code = testing::AsNobody([&] {
     PosixFileHost host(NoMounts());
     if (host.CreateTarget(folder_ / "root's.mpg", true) != kInvalidHandle) return 1;
     if (host.LastError() != Errno(EACCES)) return 2;
