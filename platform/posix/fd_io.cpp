@@ -25,6 +25,18 @@ int ReadOnce(int fd, void* buffer, std::size_t capacity, std::size_t& count) {
   }
 }
 
+int ReadOnceAt(int fd, std::uint64_t offset, void* buffer, std::size_t capacity,
+               std::size_t& count) {
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, capacity, static_cast<off_t>(offset));
+    if (n >= 0) {
+      count = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (!StartAgain(errno)) return errno;
+  }
+}
+
 int WriteAll(int fd, const void* data, std::size_t count) {
   auto* bytes = static_cast<const char*>(data);
   while (count > 0) {

@@ -42,7 +42,7 @@ void RemoveIfStale(int dirFd, const char* name) {
 int CreateLockedTemporary(const std::string& finalPath, std::string& tempPath) {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     tempPath = TempPathFor(finalPath);
-    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;

@@ -41,7 +41,7 @@ int RenameOver(const std::string& from, const std::string& to, bool& replaced) {
 }  // namespace
 
 int OpenUnnamedIn(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   // Once linked to a temporary name on its way over an existing file, the
   // lock tells other runs that it is not stale.

@@ -202,6 +202,30 @@ class FakeFileHost : public FileHost {
     open.written.append(static_cast<const char*>(data), count);
     return true;
   }
+  // Reads back the bytes written, with the byte at flippedByte changed (none
+  // when negative), as storage that lost a bit would.
+  long long flippedByte = -1;
+  bool FlushTarget(FileHandle target) override {
+    OpenFile& open = files_.at(target);
+    calls.push_back("FlushTarget " + open.path);
+    return !Fails("FlushTarget", open.path);
+  }
+  bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,
+                std::size_t& count) override {
+    OpenFile& open = files_.at(target);
+    if (Fails("ReadBack", open.path)) return false;
+    const std::string& stored = open.written;
+    count = offset < stored.size() ? std::min(capacity, stored.size() - offset) : 0;
+    char* out = static_cast<char*>(buffer);
+    std::copy_n(stored.data() + offset, count, out);
+    const auto flipped = static_cast<std::uint64_t>(flippedByte);
+    if (flippedByte >= 0 && flipped >= offset && flipped < offset + count) {
+      out[flipped - offset] = static_cast<char>(out[flipped - offset] ^ 0x01);
+      flippedByte = -1;  // the next copy reads back sound
+    }
+    return true;
+  }
+  ErrorCode DataErrorCode() const override { return 23; }
   bool CommitTarget(FileHandle target) override {
     OpenFile& open = files_.at(target);
     calls.push_back("CommitTarget " + open.path);
