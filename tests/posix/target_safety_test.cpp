@@ -43,6 +43,25 @@ ErrorCode Copy(PosixFileHost& host, const std::string& path, const std::string& 
   return error;
 }
 
+// Writes content into a new target, reads it back from the storage before the
+// commit and commits it; what was read back.
+std::string CopyReadBack(PosixFileHost& host, const std::string& path,
+                         const std::string& content) {
+  const FileHandle target = host.CreateTarget(path, false);
+  EXPECT_NE(target, kInvalidHandle);
+  EXPECT_TRUE(host.Write(target, content.data(), content.size()));
+  EXPECT_TRUE(host.FlushTarget(target));
+  std::string back;
+  char buffer[3];
+  std::size_t count = 0;
+  while (host.ReadBack(target, back.size(), buffer, sizeof buffer, count) && count > 0) {
+    back.append(buffer, count);
+  }
+  EXPECT_TRUE(host.CommitTarget(target));
+  host.CloseFile(target);
+  return back;
+}
+
 class TargetSafetyTest : public ::testing::Test {
  protected:
   testing::ScratchFolder folder_;
@@ -102,6 +121,11 @@ TEST_F(TargetSafetyTest, FailedFolderFlushTakesANewNameAwayAgain) {
   host.syncError = 0;
   EXPECT_EQ(Copy(host, folder_ / "old.mpg", "retry", true), 0u);
   EXPECT_EQ(ReadFile(folder_ / "old.mpg"), "retry");
+}
+
+TEST_F(TargetSafetyTest, UnnamedCopyReadsBackBeforeItsCommit) {
+  EXPECT_EQ(CopyReadBack(host_, folder_ / "a.mpg", "recording"), "recording");
+  EXPECT_EQ(ReadFile(folder_ / "a.mpg"), "recording");
 }
 
 TEST_F(TargetSafetyTest, TwoWritersOfOneNameNeverMix) {
@@ -257,6 +281,11 @@ TEST_F(NamedTemporaryTest, CopyIsWrittenUnderALockedDotName) {
   ASSERT_TRUE(host_.CommitTarget(target));
   host_.CloseFile(target);
   EXPECT_EQ(ListFolder(card_.path()), (std::vector<std::string>{"a.mpg", "b.mpg"}));
+}
+
+TEST_F(NamedTemporaryTest, CopyReadsBackBeforeItsCommit) {
+  EXPECT_EQ(CopyReadBack(host_, card_ / "a.mpg", "recording"), "recording");
+  EXPECT_EQ(ListFolder(card_.path()), std::vector<std::string>{"a.mpg"});
 }
 
 TEST_F(NamedTemporaryTest, KilledWritersTemporaryGoesWithTheNextRun) {
