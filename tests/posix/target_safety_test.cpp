@@ -128,6 +128,25 @@ TEST_F(TargetSafetyTest, UnnamedCopyReadsBackBeforeItsCommit) {
   EXPECT_EQ(ReadFile(folder_ / "a.mpg"), "recording");
 }
 
+// Temporaries that killed runs left behind go with the next copy into their
+// folder; a file of another user that merely bears such a name stays.
+TEST_F(TargetSafetyTest, StaleTemporariesOfThisUserGo) {
+  testing::WriteFile(folder_ / ".a.mpg.vidmend-Ab12Cd", "stale");
+  testing::WriteFile(folder_ / ".vidmend-xyz789", "stale, of a long name");
+  testing::WriteFile(folder_ / ".b.mpg.vidmend-toolong1", "not ours");
+  testing::WriteFile(folder_ / ".c.mpg.vidmend-Theirs", "another user's");
+  const bool asRoot = geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(chown((folder_ / ".c.mpg.vidmend-Theirs").c_str(), testing::kNobody,
+                    testing::kNobody),
+              0);
+  }
+  EXPECT_EQ(Copy(host_, folder_ / "new.mpg", "new", false), 0u);
+  std::vector<std::string> expected = {".b.mpg.vidmend-toolong1", "new.mpg"};
+  if (asRoot) expected.insert(expected.begin() + 1, ".c.mpg.vidmend-Theirs");
+  EXPECT_EQ(ListFolder(folder_.path()), expected);
+}
+
 TEST_F(TargetSafetyTest, TwoWritersOfOneNameNeverMix) {
   PosixFileHost other(NoMounts());
   const std::string path = folder_ / "same.mpg";
