@@ -46,10 +46,16 @@ bool SameFileData(const struct stat& a, const struct stat& b) {
 
 std::string FileIdentities::Of(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return {};
+  struct statfs fs {};
+  if (stat(path.c_str(), &st) != 0 || statfs(path.c_str(), &fs) != 0) return {};
   const std::string device = std::to_string(st.st_dev) + ":";
-  const std::string real = RealPath(path);
-  if (!real.empty() && IgnoresCase(real, st)) return device + FoldCase(real);
+  const auto magic = static_cast<unsigned long>(fs.f_type);
+  if (magic == MSDOS_SUPER_MAGIC || magic == kExfatMagic || magic == kFuseMagic) {
+    const std::string real = RealPath(path);
+    if (!real.empty() && (magic != kFuseMagic || FuseIgnoresCase(real, st))) {
+      return device + FoldCase(real);
+    }
+  }
   return device + std::to_string(st.st_ino);
 }
 
@@ -59,14 +65,6 @@ bool FileIdentities::OnFuseCard(const std::string& path) {
   const std::string real = RealPath(path);
   return !real.empty() && stat(real.c_str(), &st) == 0 && statfs(real.c_str(), &fs) == 0 &&
          static_cast<unsigned long>(fs.f_type) == kFuseMagic && FuseIgnoresCase(real, st);
-}
-
-bool FileIdentities::IgnoresCase(const std::string& realPath, const struct stat& st) {
-  struct statfs fs {};
-  if (statfs(realPath.c_str(), &fs) != 0) return false;
-  const auto magic = static_cast<unsigned long>(fs.f_type);
-  if (magic == MSDOS_SUPER_MAGIC || magic == kExfatMagic) return true;
-  return magic == kFuseMagic && FuseIgnoresCase(realPath, st);
 }
 
 // A FUSE file system does not say how it compares names, and may give one file

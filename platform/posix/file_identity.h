@@ -21,7 +21,6 @@ class FileIdentities {
   bool OnFuseCard(const std::string& path);
 
  private:
-  bool IgnoresCase(const std::string& realPath, const struct stat& st);
   bool FuseIgnoresCase(const std::string& realPath, const struct stat& st);
 
   // Learnt per FUSE device from the first name that shows it.
