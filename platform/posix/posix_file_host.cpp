@@ -117,9 +117,10 @@ FileHandle PosixFileHost::OpenSource(const std::string& path) {
 }
 
 // Overwrite replaces what stands at path only where it is not a folder and the
-// user may write it: rename() would replace a file the user may not write, so
-// its permission is looked at here. A file without any write permission is
-// read-only to everyone, root included.
+// user may write it and take its name: rename() would replace a file the user
+// may not write, so its permission is looked at here. A file without any write
+// permission is read-only to everyone, root included. In a sticky folder (/tmp,
+// say) only the owner of a file or of the folder may replace it.
 bool PosixFileHost::MayReplace(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return true;
@@ -127,6 +128,12 @@ bool PosixFileHost::MayReplace(const std::string& path) {
   if (S_ISREG(st.st_mode) &&
       ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
     return Fail(errno == EROFS ? EROFS : EACCES);
+  }
+  struct stat folder {};
+  const uid_t user = geteuid();
+  if (user != 0 && stat(FolderOf(path).c_str(), &folder) == 0 &&
+      (folder.st_mode & S_ISVTX) != 0 && st.st_uid != user && folder.st_uid != user) {
+    return Fail(EPERM);
   }
   return true;
 }

@@ -94,6 +94,19 @@ TEST_F(TargetSafetyTest, OverwriteRefusesAFileTheUserMayNotWrite) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadFile(folder_ / "root's.mpg"), "keep");
   EXPECT_EQ(ReadFile(folder_ / "own.mpg"), "mine");
+
+  // A file anyone may write, in a sticky folder: only its owner replaces it.
+  ASSERT_EQ(chmod(folder_.path().c_str(), 01777), 0);
+  ASSERT_EQ(chmod((folder_ / "root's.mpg").c_str(), 0666), 0);
+  EXPECT_EQ(testing::AsNobody([&] {
+              PosixFileHost host(NoMounts());
+              if (host.CreateTarget(folder_ / "root's.mpg", true) != kInvalidHandle) return 1;
+              if (host.LastError() != Errno(EPERM)) return 2;
+              return Copy(host, folder_ / "own.mpg", "again", true) == 0 ? 0 : 3;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(folder_ / "root's.mpg"), "keep");
+  EXPECT_EQ(ReadFile(folder_ / "own.mpg"), "again");
 }
 
 // A host whose folder flushes fail.
