@@ -23,6 +23,15 @@ std::string TempName(const std::string& folder) {
          std::to_string(counter++) + ".tmp";
 }
 
+// Marks the open file to go when its last handle closes (the process's end
+// included, however it ends), or takes the mark back.
+bool SetDeleteOnClose(HANDLE handle, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition);
+}
+
 // Refuses the name as CREATE_NEW or CREATE_ALWAYS would have refused it.
 bool NameAccepts(const std::string& path, bool overwrite, DWORD& error) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -60,6 +69,9 @@ std::unique_ptr<Win32TargetFile> Win32TargetFile::Create(const std::string& path
     HANDLE handle = CreateFileA(tempPath.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
                                 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
+      // Where the file system takes no such mark, the file is removed by
+      // name when the copy is abandoned.
+      SetDeleteOnClose(handle, true);
       return std::unique_ptr<Win32TargetFile>(
           new Win32TargetFile(handle, path, std::move(tempPath), overwrite));
     }
@@ -80,23 +92,22 @@ Win32TargetFile::~Win32TargetFile() {
     CloseHandle(handle_);
     return;
   }
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  const bool marked =
-      SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof disposition);
+  const bool marked = SetDeleteOnClose(handle_, true);
   CloseHandle(handle_);
   if (!marked) DeleteFileA(tempPath_.c_str());
 }
 
+// Everything that can fail comes before the rename, which is the last step:
+// a failure leaves the marked temporary alone, and nothing under the name.
 bool Win32TargetFile::Commit(DWORD& error) {
   if (committed_) return true;
-  if (!FlushFileBuffers(handle_)) {
-    error = GetLastError();
-    return false;
-  }
   const std::wstring name = WideFromAnsi(path_);
   if (name.empty()) {
     error = ERROR_INVALID_NAME;
+    return false;
+  }
+  if (!FlushFileBuffers(handle_) || !SetDeleteOnClose(handle_, false)) {
+    error = GetLastError();
     return false;
   }
   const std::size_t nameBytes = name.size() * sizeof(WCHAR);
@@ -112,6 +123,7 @@ bool Win32TargetFile::Commit(DWORD& error) {
     error = GetLastError();
     // The same refusal as a create-new of that name.
     if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+    SetDeleteOnClose(handle_, true);
     return false;
   }
   committed_ = true;

@@ -1,5 +1,7 @@
 // A copy being written: a temporary dot-name in the target folder that takes
-// the copy's name only when the copy is complete and on disk.
+// the copy's name only when the copy is complete and on disk. Until then it is
+// marked to be deleted on close, so that even a process that is killed leaves
+// nothing behind.
 #pragma once
 
 #include <windows.h>
@@ -26,8 +28,10 @@ class Win32TargetFile {
 
   HANDLE Handle() const { return handle_; }
 
-  // Flushes the data and renames the file to its name; the handle stays open
-  // on it. Without overwrite an existing name fails with ERROR_FILE_EXISTS.
+  // Flushes the data, takes back the delete mark and renames the file to its
+  // name; the handle stays open on it. Without overwrite an existing name fails
+  // with ERROR_FILE_EXISTS. After a failure the file is still marked and
+  // nothing bears the name because of it.
   bool Commit(DWORD& error);
 
  private:
