@@ -72,11 +72,17 @@ std::unique_ptr<Win32TargetFile> Win32TargetFile::Create(const std::string& path
                                 FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
+      std::unique_ptr<Win32TargetFile> target(
+          new Win32TargetFile(handle, path, std::move(tempPath), overwrite));
+      // The reader is opened first: a file marked for deletion opens no more.
+      target->reader_ = ReOpenFile(handle, GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   FILE_FLAG_NO_BUFFERING);
+      if (target->reader_ == INVALID_HANDLE_VALUE) target->readerError_ = GetLastError();
       // Where the file system takes no such mark, the file is removed by
       // name when the copy is abandoned.
       SetDeleteOnClose(handle, true);
-      return std::unique_ptr<Win32TargetFile>(
-          new Win32TargetFile(handle, path, std::move(tempPath), overwrite));
+      return target;
     }
     error = GetLastError();
     // A name left by an earlier run: try the next one.
@@ -91,6 +97,7 @@ Win32TargetFile::Win32TargetFile(HANDLE handle, std::string path, std::string te
       overwrite_(overwrite) {}
 
 Win32TargetFile::~Win32TargetFile() {
+  if (reader_ != INVALID_HANDLE_VALUE) CloseHandle(reader_);
   if (committed_) {
     CloseHandle(handle_);
     return;

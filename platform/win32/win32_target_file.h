@@ -27,6 +27,10 @@ class Win32TargetFile {
   Win32TargetFile& operator=(const Win32TargetFile&) = delete;
 
   HANDLE Handle() const { return handle_; }
+  // A second handle on the copy that reads past the system's cache; when it
+  // could not be opened, INVALID_HANDLE_VALUE and ReaderError() says why.
+  HANDLE Reader() const { return reader_; }
+  DWORD ReaderError() const { return readerError_; }
 
   // Flushes the data, takes back the delete mark and renames the file to its
   // name; the handle stays open on it. Without overwrite an existing name fails
@@ -38,6 +42,8 @@ class Win32TargetFile {
   Win32TargetFile(HANDLE handle, std::string path, std::string tempPath, bool overwrite);
 
   HANDLE handle_;
+  HANDLE reader_ = INVALID_HANDLE_VALUE;
+  DWORD readerError_ = ERROR_SUCCESS;
   std::string path_;
   std::string tempPath_;
   bool overwrite_;

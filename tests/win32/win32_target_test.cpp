@@ -243,6 +243,33 @@ std::int64_t CreationTicks(const std::string& path) {
       (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
 }
 
+TEST_F(TargetTest, AnUncommittedCopyReadsBackAsWritten) {
+  std::string bytes(2 * 1024 * 1024 + 5, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 253);
+  const FileHandle target = host.CreateTarget(Target(), false);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host.Write(target, bytes.data(), bytes.size()));
+  ASSERT_TRUE(host.FlushTarget(target)) << host.LastError();
+  // Whole chunks to the end, as a pass reads it, then pieces from any offset.
+  std::string read;
+  std::vector<char> chunk(1024 * 1024);
+  std::size_t count = 0;
+  do {
+    ASSERT_TRUE(host.ReadBack(target, read.size(), chunk.data(), chunk.size(), count))
+        << host.LastError();
+    read.append(chunk.data(), count);
+  } while (count != 0);
+  EXPECT_EQ(read, bytes);
+  for (const std::uint64_t offset : {std::uint64_t{1}, std::uint64_t{4095}, std::uint64_t{1048577}}) {
+    SCOPED_TRACE(offset);
+    ASSERT_TRUE(host.ReadBack(target, offset, chunk.data(), 10, count)) << host.LastError();
+    EXPECT_EQ(std::string(chunk.data(), count), bytes.substr(offset, 10));
+  }
+  ASSERT_TRUE(host.CommitTarget(target));
+  host.CloseFile(target);
+  EXPECT_EQ(ReadWholeFile(Target()), bytes);
+}
+
 TEST_F(TargetTest, CreationTimePassesFromSourceToCopy) {
   test::WriteWholeFile(folder / "MOV001.MPG", "data");
   const FileHandle source = host.OpenSource(folder / "MOV001.MPG");
