@@ -3,7 +3,8 @@
 #   - resources: the built Vidmend.exe carries dialogs 100 and 102, icon group
 #     128 with its nine images, string 101, version 1.2.0.0 and a manifest;
 #   - vidmend-cli.exe copies a small card and corrects the copy's picture format;
-#     killed while it copies, it leaves nothing in the target;
+#     it passes over a FIFO and a link to a device; killed while it copies, it
+#     leaves nothing in the target;
 #   - the real Vidmend.exe, worked through its windows by a small driver program
 #     (tests/win32/e2e/): fresh settings key, fields filled, Enter, the "Warning"
 #     prompt for a copy that exists answered Ignore, "Done", the About box, close;
@@ -186,6 +187,28 @@ check_cli() {
     pass "cli: the source is unchanged"
   else
     fail "cli: the source was changed"
+  fi
+}
+
+# Wine shows a FIFO and a link to a device as plain files: the pass must not
+# copy them (an endless device would fill the disk) nor wait on them.
+check_cli_special_files() {
+  echo "== vidmend-cli.exe and special files"
+  local card=$work/special-card videos=$work/special-videos
+  mkdir -p "$card" "$videos"
+  cp "$out/recording.mpg" "$card/20090627-093350.mpg"
+  mkfifo "$card/fifo.mpg"
+  ln -s /dev/zero "$card/zero.mpg"
+  local status=0
+  timeout 60 "$wine" "$cli" --on-error=ignore "$(windows_path "$card")" \
+    "$(windows_path "$videos")" </dev/null >"$out/cli-special.log" 2>&1 || status=$?
+  local copies
+  copies=$(cd "$videos" && ls -A)
+  if ((status == 3)) && [[ $copies == 20090627-093350.mpg ]]; then
+    pass "cli: a FIFO and a link to /dev/zero are passed over (exit 3), the recording is copied"
+  else
+    fail "cli special files: exit status $status, target holds [${copies//$'\n'/ }]"
+    sed 's/^/    /' "$out/cli-special.log"
   fi
 }
 
@@ -406,6 +429,7 @@ check_dialog() {
 
 check_resources
 check_cli
+check_cli_special_files
 check_killed_cli
 check_dialog
 finish
