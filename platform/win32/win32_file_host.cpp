@@ -9,6 +9,7 @@
 
 #include "calendar_time.h"
 #include "device_path.h"
+#include "path_info.h"
 #include "wall_clock.h"
 #include "win32_file_search.h"
 #include "win32_target_file.h"
@@ -234,18 +235,16 @@ std::string Win32FileHost::Identity(const std::string& path) {
     Fail(ERROR_INVALID_NAME);
     return {};
   }
-  HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  PathInfo found;
+  if (!QueryPath(path, found)) {
     FailWithLastError();
     return {};
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(handle, &info);
-  if (!known) FailWithLastError();
-  CloseHandle(handle);
-  if (!known) return {};
+  if (found.type != FILE_TYPE_DISK) {  // a pipe or device has no file index
+    Fail(ERROR_NOT_SUPPORTED);
+    return {};
+  }
+  const BY_HANDLE_FILE_INFORMATION& info = found.info;
   char identity[64];
   std::snprintf(identity, sizeof identity, "%08lx:%08lx%08lx",
                 static_cast<unsigned long>(info.dwVolumeSerialNumber),

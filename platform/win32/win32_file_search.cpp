@@ -1,5 +1,6 @@
 // Directory search of the Windows file host.
 #include "device_path.h"
+#include "path_info.h"
 #include "search_filter.h"
 #include "wall_clock.h"
 #include "win32_file_search.h"
@@ -17,25 +18,18 @@ constexpr DWORD kBlockDeviceTag = 0x80000026;  // IO_REPARSE_TAG_LX_BLK
 // The kind and size of what a link leads to, asked of the file system without
 // reading from it; Unknown where it leads nowhere.
 void FollowLink(const std::string& path, FindEntry& entry) {
-  HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  PathInfo target;
+  if (!QueryPath(path, target)) {
     entry.kind = EntryKind::Unknown;
-    return;
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
+  } else if (target.type != FILE_TYPE_DISK) {
     entry.kind = EntryKind::Special;
-  } else if (!GetFileInformationByHandle(handle, &info)) {
-    entry.kind = EntryKind::Unknown;
-  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+  } else if (target.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     entry.kind = EntryKind::Folder;
   } else {
     entry.kind = EntryKind::File;
-    entry.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    entry.size = (static_cast<std::uint64_t>(target.info.nFileSizeHigh) << 32) |
+                 target.info.nFileSizeLow;
   }
-  CloseHandle(handle);
 }
 
 FindEntry EntryFrom(const std::string& folder, const WIN32_FIND_DATAA& data) {
