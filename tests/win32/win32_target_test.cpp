@@ -220,9 +220,15 @@ TEST_F(TargetTest, TheHandleStaysUsableAfterTheCommit) {
   EXPECT_EQ(ReadWholeFile(Target()), "abcdef");
 }
 
-TEST_F(TargetTest, ALargeWriteArrivesWhole) {
-  std::string bytes(3 * 1024 * 1024 + 17, '\0');
+// Bytes that differ from one offset to the next, so that a block out of place shows.
+std::string PatternedBytes(std::size_t size) {
+  std::string bytes(size, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  return bytes;
+}
+
+TEST_F(TargetTest, ALargeWriteArrivesWhole) {
+  const std::string bytes = PatternedBytes(3 * 1024 * 1024 + 17);
   const FileHandle target = host.CreateTarget(Target(), false);
   ASSERT_NE(target, kInvalidHandle);
   ASSERT_TRUE(host.Write(target, bytes.data(), bytes.size()));
@@ -244,8 +250,7 @@ std::int64_t CreationTicks(const std::string& path) {
 }
 
 TEST_F(TargetTest, AnUncommittedCopyReadsBackAsWritten) {
-  std::string bytes(2 * 1024 * 1024 + 5, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 253);
+  const std::string bytes = PatternedBytes(2 * 1024 * 1024 + 5);
   const FileHandle target = host.CreateTarget(Target(), false);
   ASSERT_NE(target, kInvalidHandle);
   ASSERT_TRUE(host.Write(target, bytes.data(), bytes.size()));
