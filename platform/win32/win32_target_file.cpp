@@ -81,7 +81,7 @@ std::unique_ptr<Win32TargetFile> Win32TargetFile::Create(const std::string& path
       if (target->reader_ == INVALID_HANDLE_VALUE) target->readerError_ = GetLastError();
       // Where the file system takes no such mark, the file is removed by
       // name when the copy is abandoned.
-      SetDeleteOnClose(handle, true);
+      target->marked_ = SetDeleteOnClose(handle, true);
       return target;
     }
     error = GetLastError();
@@ -98,13 +98,8 @@ Win32TargetFile::Win32TargetFile(HANDLE handle, std::string path, std::string te
 
 Win32TargetFile::~Win32TargetFile() {
   if (reader_ != INVALID_HANDLE_VALUE) CloseHandle(reader_);
-  if (committed_) {
-    CloseHandle(handle_);
-    return;
-  }
-  const bool marked = SetDeleteOnClose(handle_, true);
   CloseHandle(handle_);
-  if (!marked) DeleteFileA(tempPath_.c_str());
+  if (!committed_ && !marked_) DeleteFileA(tempPath_.c_str());
 }
 
 // Everything that can fail comes before the rename, which is the last step:
@@ -116,10 +111,11 @@ bool Win32TargetFile::Commit(DWORD& error) {
     error = ERROR_INVALID_NAME;
     return false;
   }
-  if (!FlushFileBuffers(handle_) || !SetDeleteOnClose(handle_, false)) {
+  if (!FlushFileBuffers(handle_) || (marked_ && !SetDeleteOnClose(handle_, false))) {
     error = GetLastError();
     return false;
   }
+  marked_ = false;
   const std::size_t nameBytes = name.size() * sizeof(WCHAR);
   std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(WCHAR));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -133,7 +129,7 @@ bool Win32TargetFile::Commit(DWORD& error) {
     error = GetLastError();
     // The same refusal as a create-new of that name.
     if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
-    SetDeleteOnClose(handle_, true);
+    marked_ = SetDeleteOnClose(handle_, true);
     return false;
   }
   committed_ = true;

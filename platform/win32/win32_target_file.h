@@ -47,6 +47,7 @@ class Win32TargetFile {
   std::string path_;
   std::string tempPath_;
   bool overwrite_;
+  bool marked_ = false;  // to be deleted when its handles close
   bool committed_ = false;
 };
 
