@@ -2,9 +2,8 @@
 // temporary copies in progress.
 #pragma once
 
-#if __has_include("temp_registry.h")
+#ifndef _WIN32
 #include "temp_registry.h"
-#define VIDMEND_HAS_TEMP_REGISTRY 1
 #endif
 
 namespace vidmend::cli {
@@ -12,15 +11,15 @@ namespace vidmend::cli {
 // Tells the host that the run is to stop, so that its reads and writes cut
 // short by the signal end instead of starting again. Async-signal-safe.
 inline void TellHostToStop() {
-#ifdef VIDMEND_HAS_TEMP_REGISTRY
+#ifndef _WIN32
   vidmend::StopFlag() = 1;
 #endif
 }
 
 // Removes every named temporary file of a copy in progress; safe to call from
-// a signal handler. A no-op where copies have no name until they are committed.
+// a signal handler. Windows copies carry no name that outlives the program.
 inline void RemoveTemporariesInProgress() {
-#ifdef VIDMEND_HAS_TEMP_REGISTRY
+#ifndef _WIN32
   vidmend::RemovePendingTemporaries();
 #endif
 }

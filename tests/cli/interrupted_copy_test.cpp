@@ -102,9 +102,6 @@ TEST_F(StopMidCopyTest, KillLeavesNothingWhereCopiesAreUnnamed) {
   const int probe = ::open(target.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (probe < 0) GTEST_SKIP() << "the target's file system has no unnamed files";
   ::close(probe);
-#if !__has_include("temp_registry.h")
-  GTEST_SKIP() << "this build's host names its copies from the start";
-#endif
   CliProcess child({"--on-error=abort", source, target}, scratch.path(), CliInput::DevNull);
   StartAndCatchMidCopy(child);
   child.Kill(SIGKILL);
