@@ -20,6 +20,14 @@ const char kUsage[] =
     "                               what to do when a file fails (default: ask on a\n"
     "                               terminal, abort otherwise)\n"
     "  -n, --dry-run                print what would be copied where; write nothing\n"
+    "      --verify                 read each copy back from the disk before it gets\n"
+    "                               its name; a copy that differs is a failed write\n"
+    "      --checksums FILE         append a line 'HASH  PATH' (XXH3-128, as xxh128sum\n"
+    "                               writes them) for every copy made; check them later\n"
+    "                               with: cd TARGET_DIR && xxh128sum -c FILE\n"
+    "      --progress, --no-progress\n"
+    "                               show or hide the progress line (default: shown on\n"
+    "                               a terminal, unless -q)\n"
     "  -q, --quiet                  print only questions and errors\n"
     "  -h, --help                   show this text\n"
     "  -V, --version                show the version\n"
@@ -89,6 +97,7 @@ class Parser {
     }
     CommandLine& line = result_.commandLine;
     line.options.toExtension = targetExtension.value_or(line.options.fromExtension);
+    line.checks.hash = !line.checksumsFile.empty();
     if (error_.empty() && !line.help && !line.version) {
       if (folders.size() != 2) {
         error_ = folders.size() < 2 ? "a source and a target folder are needed"
@@ -160,6 +169,17 @@ class Parser {
       SetDateFolders(attached);
     } else if (name == "on-error") {
       if (auto v = Value("--on-error", attached)) SetOnError(*v);
+    } else if (name == "checksums") {
+      if (auto v = Value("--checksums", attached)) {
+        line.checksumsFile = *v;
+        if (v->empty()) error_ = "the checksum list's name is empty";
+      }
+    } else if (name == "verify") {
+      flag(line.checks.verify);
+    } else if (name == "progress" || name == "no-progress") {
+      bool given = false;
+      flag(given);
+      line.progress = name == "progress" ? Progress::Shown : Progress::Hidden;
     } else if (name == "recursive") {
       flag(line.options.copyFromSubDirs);
     } else if (name == "overwrite") {
@@ -209,7 +229,13 @@ class Parser {
   std::size_t index_ = 0;
   std::string error_;
   std::optional<std::string> layoutAsWord_;  // a layout given as the next word
-  ParseResult result_{CommandLine{CopyOptions{"", "", "mpg", "mpg"}}, ""};
+  ParseResult result_ = WithDefaultExtensions();
+
+  static ParseResult WithDefaultExtensions() {
+    ParseResult result;
+    result.commandLine.options.fromExtension = result.commandLine.options.toExtension = "mpg";
+    return result;
+  }
 };
 
 }  // namespace

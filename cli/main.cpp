@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,11 +18,13 @@
 #endif
 
 #include "answer_reader.h"
+#include "checksum_list.h"
 #include "command_line.h"
 #include "display_text.h"
 #include "dry_run_file_host.h"
 #include "native_file_host.h"
 #include "output_stream.h"
+#include "pass_plan.h"
 #include "pending_temporaries.h"
 #include "standard_streams.h"
 #include "stop_signals.h"
@@ -114,12 +117,30 @@ int main(int argc, char** argv) {
   const cli::OnError policy =
       line.onErrorGiven ? line.onError : (interactive ? cli::OnError::Ask : cli::OnError::Abort);
   const auto stopSignalled = [] { return cli::StopSignal() != 0; };
+  const bool showProgress =
+      line.progress == cli::Progress::Shown ||
+      (line.progress == cli::Progress::Auto && !line.quiet && isatty(STDERR_FILENO));
   cli::AnswerReader answers(STDIN_FILENO, stopSignalled);
-  cli::TerminalUser user(policy, line.quiet, line.dryRun, isatty(STDERR_FILENO) != 0, answers,
-                         out, err, stopSignalled);
+  cli::TerminalUser user(policy, line.quiet, line.dryRun, showProgress, answers, out, err,
+                         stopSignalled);
+  // A dry run writes nothing, the checksum list included.
+  std::unique_ptr<cli::ChecksumList> checksums;
+  if (!line.checksumsFile.empty() && !line.dryRun) {
+    std::string error;
+    checksums = cli::ChecksumList::Open(line.checksumsFile, error);
+    if (!checksums) {
+      return BadUsage(out, err, "cannot open the checksum list '" + line.checksumsFile +
+                                    "': " + error);
+    }
+    user.KeepChecksums(*checksums, line.options.toDirectory, files.Separator());
+  }
 
   const auto start = std::chrono::steady_clock::now();
-  const bool completed = CopyDirectory(Host{files, user}, line.options);
+  if (showProgress) {
+    const PassPlan plan = PlanPass(files, line.options, false);
+    user.ExpectPass(plan.files, plan.bytes);
+  }
+  const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks);
   const bool interrupted = cli::StopSignal() != 0;
   if (interrupted) cli::RemoveTemporariesInProgress();
   user.PrintSummary(interrupted  ? cli::PassEnd::Interrupted
@@ -127,6 +148,7 @@ int main(int argc, char** argv) {
                                 : cli::PassEnd::Aborted,
                     std::chrono::steady_clock::now() - start);
   const cli::Totals& totals = user.totals();
-  const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed;
+  const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
+                           totals.notInChecksumList;
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }

@@ -86,8 +86,19 @@ PromptAnswer TerminalUser::ReadAnswer() {
   }
 }
 
-void TerminalUser::SetStatusLabel(int labelId, const std::string& text) {
-  if (labelId == kStatusSourceLabel) currentSource_ = text;
+void TerminalUser::SetStatusLabel(int, const std::string&) {}
+
+void TerminalUser::ExpectPass(std::uint64_t files, std::uint64_t bytes) {
+  progress_.fileCount = files;
+  progress_.bytesTotal = bytes;
+  passStart_ = lastProgress_ = std::chrono::steady_clock::now();  // rates count from here
+}
+
+void TerminalUser::KeepChecksums(ChecksumList& list, const std::string& targetFolder,
+                                 char separator) {
+  checksums_ = &list;
+  targetFolder_ = targetFolder;
+  separator_ = separator;
 }
 
 void TerminalUser::FileFinished(const FileReport& report) {
@@ -100,6 +111,8 @@ void TerminalUser::FileFinished(const FileReport& report) {
   if (report.outcome == FileOutcome::Aborted) return;
   ++totals_.copied;
   totals_.bytes += report.bytes;
+  bytesOfFilesDone_ += report.bytes;
+  if (checksums_ && !dryRun_) ListChecksum(report);
   totals_.corrected += report.corrected720 + report.corrected540Aspect + report.corrected540;
   if (!report.creationTimeSet && !dryRun_) ++totals_.withoutTime;
   if (quiet_) return;
@@ -108,8 +121,20 @@ void TerminalUser::FileFinished(const FileReport& report) {
     out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + ")\n");
   } else {
     out_.Write(names + " (" + HumanSize(report.bytes) + ", " + Corrections(report) +
+               (report.verified ? ", verified" : "") +
                (report.creationTimeSet ? "" : ", recording time not kept") + ")\n");
   }
+}
+
+void TerminalUser::ListChecksum(const FileReport& report) {
+  std::string error;
+  if (checksums_->Append(report.hash, ListedPath(report.targetPath, targetFolder_, separator_),
+                         error)) {
+    return;
+  }
+  ++totals_.notInChecksumList;
+  err_.Write("not in the checksum list: " + Escaped(report.targetPath) + ": " +
+             Escaped(error) + "\n");
 }
 
 void TerminalUser::SpecialFileSkipped(const std::string& path) {
@@ -124,21 +149,27 @@ void TerminalUser::FolderNotListed(const std::string& path, ErrorCode code) {
   err_.Write("cannot list folder " + Escaped(path) + ": " + DescribedCode(code) + "\n");
 }
 
-void TerminalUser::CopyProgress(std::uint64_t bytesSoFar) {
-  if (!showProgress_ || quiet_) return;
+void TerminalUser::CopyStarted(const std::string& sourcePath, const std::string& targetPath) {
+  ++progress_.fileNumber;
+  progress_.source = Escaped(sourcePath);
+  progress_.target = Escaped(ListedPath(targetPath, targetFolder_, separator_));
+  ShowProgressLine(0);
+}
+
+void TerminalUser::CopyProgress(std::uint64_t bytesSoFar) { ShowProgressLine(bytesSoFar); }
+
+void TerminalUser::ShowProgressLine(std::uint64_t bytesOfFile) {
+  if (!showProgress_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastProgress_ < kProgressInterval) return;
-  if (lastProgress_ == std::chrono::steady_clock::time_point{}) {
-    lastProgress_ = now;  // short files never show a progress line
-    return;
-  }
   lastProgress_ = now;
-  err_.Write("\r\033[K  copying " + Escaped(currentSource_) + ": " + HumanSize(bytesSoFar));
+  progress_.bytesDone = bytesOfFilesDone_ + bytesOfFile;
+  progress_.seconds = std::chrono::duration<double>(now - passStart_).count();
+  err_.Write("\r\033[K" + FormatProgressLine(progress_));
   progressShown_ = true;
 }
 
 void TerminalUser::ClearProgressLine() {
-  lastProgress_ = {};
   if (!progressShown_) return;
   err_.Write("\r\033[K");
   progressShown_ = false;
@@ -147,7 +178,8 @@ void TerminalUser::ClearProgressLine() {
 void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed) {
   ClearProgressLine();
   const bool clean = end == PassEnd::Finished && totals_.skipped == 0 &&
-                     totals_.withoutTime == 0 && totals_.foldersNotListed == 0;
+                     totals_.withoutTime == 0 && totals_.foldersNotListed == 0 &&
+                     totals_.notInChecksumList == 0;
   if (quiet_ && clean) return;
   const std::string prefix = end == PassEnd::Aborted       ? "Aborted: "
                        : end == PassEnd::Interrupted ? "Interrupted: "
@@ -162,10 +194,16 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   if (totals_.foldersNotListed) {
     summary += ", " + std::to_string(totals_.foldersNotListed) + " folders not listed";
   }
+  if (totals_.notInChecksumList) {
+    summary += ", " + std::to_string(totals_.notInChecksumList) + " not in the checksum list";
+  }
+  const double seconds = std::chrono::duration<double>(elapsed).count();
   char text[32];
-  std::snprintf(text, sizeof text, ", %.1f s\n",
-                std::chrono::duration<double>(elapsed).count());
-  (quiet_ ? err_ : out_).Write(summary + text);
+  std::snprintf(text, sizeof text, ", %.1f s", seconds);
+  summary += text;
+  const std::string rate = FormatRate(totals_.bytes, seconds);
+  if (!dryRun_ && !rate.empty()) summary += ", " + rate;
+  (quiet_ ? err_ : out_).Write(summary + "\n");
 }
 
 }  // namespace vidmend::cli

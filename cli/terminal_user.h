@@ -8,9 +8,11 @@
 #include <string>
 
 #include "answer_reader.h"
+#include "checksum_list.h"
 #include "command_line.h"
 #include "host.h"
 #include "output_stream.h"
+#include "progress_line.h"
 
 namespace vidmend::cli {
 
@@ -19,6 +21,7 @@ struct Totals {
   std::uint64_t skipped = 0;      // files not copied: failed, or not regular files
   std::uint64_t withoutTime = 0;  // copied, but the recording time was not carried over
   std::uint64_t foldersNotListed = 0;
+  std::uint64_t notInChecksumList = 0;  // copied, but its line could not be written
   std::uint64_t bytes = 0;
   std::uint64_t corrected = 0;
 };
@@ -38,17 +41,25 @@ class TerminalUser : public UserHost {
   PromptAnswer AskAbortRetryIgnore(const std::string& text) override;
   void SetStatusLabel(int labelId, const std::string& text) override;
   void FileFinished(const FileReport& report) override;
+  void CopyStarted(const std::string& sourcePath, const std::string& targetPath) override;
   void CopyProgress(std::uint64_t bytesSoFar) override;
   void SpecialFileSkipped(const std::string& path) override;
   void FolderNotListed(const std::string& path, ErrorCode code) override;
   // A request from outside, or an output whose reader has gone.
   bool StopRequested() override;
 
+  // The progress line counts against what the pass will take (when shown).
+  void ExpectPass(std::uint64_t files, std::uint64_t bytes);
+  // Each copy made gets its line in list, its path relative to targetFolder.
+  void KeepChecksums(ChecksumList& list, const std::string& targetFolder, char separator);
+
   const Totals& totals() const { return totals_; }
   void PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed);
 
  private:
+  void ShowProgressLine(std::uint64_t bytesOfFile);
   void ClearProgressLine();
+  void ListChecksum(const FileReport& report);
   // The answer to one question from the terminal; Abort at the end of input
   // or on a stop.
   PromptAnswer ReadAnswer();
@@ -62,9 +73,14 @@ class TerminalUser : public UserHost {
   OutputStream& err_;
   std::function<bool()> stopRequested_;
   Totals totals_;
-  std::string currentSource_;
   bool progressShown_ = false;
-  std::chrono::steady_clock::time_point lastProgress_{};
+  std::chrono::steady_clock::time_point passStart_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastProgress_ = passStart_;
+  PassProgress progress_;  // the file being copied, and the pass so far
+  std::uint64_t bytesOfFilesDone_ = 0;
+  ChecksumList* checksums_ = nullptr;
+  std::string targetFolder_;
+  char separator_ = '/';
 };
 
 // "1.5 MB" and the like.
