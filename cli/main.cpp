@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "check_repair.h"
 #include "command_line.h"
 #include "dry_run_file_host.h"
 #include "native_file_host.h"
@@ -39,6 +40,12 @@ int BadUsage(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace vidmend;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (cli::IsCheckOrRepair(arguments)) {
+    const cli::CheckRepairParse check = cli::ParseCheckRepairLine(arguments);
+    if (!check.error.empty()) return BadUsage(check.error);
+    return cli::RunCheckOrRepair(check.line, stdout, stderr);
+  }
   const cli::ParseResult parsed =
       cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) return BadUsage(parsed.error);
