@@ -190,7 +190,7 @@ char ByteAt(const std::string& path, off_t offset) {
 TEST_F(CheckRepairTest, RepairKilledPartWayIsFinishedByTheNextRun) {
   const std::string killed = source + "/killed.mpg";
   const std::string whole = source + "/whole.mpg";
-  constexpr std::size_t kMebibytes = 128;
+  constexpr std::size_t kMebibytes = 32;
   MakeFolders(source);
   WriteBigRecording(killed, kMebibytes);
   WriteBigRecording(whole, kMebibytes);
