@@ -108,10 +108,11 @@ void ExaminationOutput::PrintSummary(bool dryRun) {
   }
   std::string line = std::to_string(total) + (total == 1 ? " file, " : " files, ") +
                      HumanSize(bytes_) + ":";
+  const char* separator = " ";
   for (const RecordingStatus status : kStatuses) {
-    line += " " + std::to_string(Count(status)) + " " + StatusName(status) + ",";
+    line.append(separator).append(std::to_string(Count(status))).append(" ").append(StatusName(status));
+    separator = ", ";
   }
-  line.pop_back();
   if (dryRun) line += " (-n: nothing written)";
   std::fprintf(out_, "%s\n", line.c_str());
 }
