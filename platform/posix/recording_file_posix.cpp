@@ -52,7 +52,9 @@ FileHandle PosixRecordingFiles::OpenRead(const std::string& path) {
 FileHandle PosixRecordingFiles::OpenReadWrite(const std::string& path) {
   const FileHandle file = Open(path, O_RDWR);
   if (file == kInvalidHandle) return file;
-  if (flock(AsFd(file), LOCK_EX | LOCK_NB) != 0) {
+  // Only a lock held elsewhere stops the repair; a file system that keeps no
+  // locks is written without one.
+  if (flock(AsFd(file), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     Fail(errno);
     close(AsFd(file));
     return kInvalidHandle;

@@ -9,8 +9,9 @@ class PosixRecordingFiles : public RecordingFiles {
  public:
   EntryKind KindOf(const std::string& path) override;
   FileHandle OpenRead(const std::string& path) override;
-  // Takes an exclusive advisory lock, so that two repairs of one file never
-  // run at once; the second fails with the system's "would block".
+  // Takes an exclusive advisory lock where the file system keeps them, so that
+  // two repairs of one file never run at once; the second fails with the
+  // system's "would block".
   FileHandle OpenReadWrite(const std::string& path) override;
   bool ReadAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t capacity,
               std::size_t& count) override;
