@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -24,8 +26,8 @@ namespace {
 
 constexpr std::size_t kBlock = 2048;
 constexpr std::size_t kMendEvery = 200;  // blocks
-constexpr unsigned char kDisplay720[] = {0x0B, 0x42, 0x12, 0x00};
-constexpr unsigned char kDisplay704[] = {0x0B, 0x02, 0x12, 0x00};
+using bench::kDisplay704;
+using bench::kDisplay720;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "vidmend_repair_bench: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -37,13 +39,7 @@ constexpr unsigned char kDisplay704[] = {0x0B, 0x02, 0x12, 0x00};
 void MakeRecording(const fs::path& path, std::uint64_t size) {
   std::vector<unsigned char> chunk(kBlock * kMendEvery * 8, 0x55);
   for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
-    const unsigned char head[] = {0, 0, 1, 0xBA};
-    const unsigned char sequence[] = {0, 0, 1, 0xB3, 0x2C, 0x02, 0x40, 0x23};
-    const unsigned char extension[] = {0, 0, 1, 0xB5, 0x23, 5, 5, 5};
-    std::memcpy(&chunk[at], head, sizeof head);
-    std::memcpy(&chunk[at + 36], sequence, sizeof sequence);
-    std::memcpy(&chunk[at + 122], extension, sizeof extension);
-    std::memcpy(&chunk[at + 130], at % (kBlock * kMendEvery) == 0 ? kDisplay720 : kDisplay704, 4);
+    bench::LayPack(&chunk[at], at % (kBlock * kMendEvery) == 0 ? kDisplay720 : kDisplay704);
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) Fail("create " + path.string());
@@ -106,15 +102,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t sizeMiB = 1024;
-  fs::path folder = fs::temp_directory_path();
-  std::string cli;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (flag == "--size-mib") sizeMiB = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (flag == "--folder") folder = argv[i + 1];
-    else if (flag == "--cli") cli = argv[i + 1];
-  }
+  const auto [sizeMiB, folder, cli] = bench::ParseArguments(argc, argv);
   if (cli.empty()) {
     std::fprintf(stderr, "usage: vidmend_repair_bench --cli PATH [--size-mib N] [--folder DIR]\n");
     return 2;

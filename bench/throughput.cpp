@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "posix_file_host.h"
 #include "vidmend.h"
 
@@ -42,14 +43,7 @@ class SilentUser : public vidmend::UserHost {
 // A recording-like file: every 2048-byte block a pack announcing 720 x 576.
 void MakeRecording(const fs::path& path, std::uint64_t size) {
   std::vector<unsigned char> chunk(1 << 20, 0x55);
-  for (std::size_t at = 0; at < chunk.size(); at += 2048) {
-    const unsigned char head[] = {0, 0, 1, 0xBA};
-    const unsigned char sequence[] = {0, 0, 1, 0xB3, 0x2C, 0x02, 0x40, 0x23};
-    const unsigned char display[] = {0, 0, 1, 0xB5, 0x23, 5, 5, 5, 0x0B, 0x42, 0x12, 0};
-    std::memcpy(&chunk[at], head, sizeof head);
-    std::memcpy(&chunk[at + 36], sequence, sizeof sequence);
-    std::memcpy(&chunk[at + 122], display, sizeof display);
-  }
+  for (std::size_t at = 0; at < chunk.size(); at += 2048) bench::LayPack(&chunk[at], bench::kDisplay720);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) Fail("create " + path.string());
   for (std::uint64_t written = 0; written < size; written += chunk.size()) {
@@ -113,15 +107,7 @@ long CliPeakKiB(const std::string& cli, const fs::path& source, const fs::path& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t sizeMiB = 1024;
-  fs::path folder = fs::temp_directory_path();
-  std::string cli;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (flag == "--size-mib") sizeMiB = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (flag == "--folder") folder = argv[i + 1];
-    else if (flag == "--cli") cli = argv[i + 1];
-  }
+  const auto [sizeMiB, folder, cli] = bench::ParseArguments(argc, argv);
   const fs::path work = folder / ("vidmend-bench-" + std::to_string(::getpid()));
   const fs::path source = work / "card", target = work / "copies", plain = work / "plain";
   fs::create_directories(source);

@@ -14,20 +14,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "camcorder_pack.h"
 #include "recording_repair.h"
 #include "scratch_folder.h"
+#include "small_recording.h"
 
 namespace vidmend {
 namespace {
 
-using testing::CamcorderPack;
-using testing::DisplayWidth;
-
-const std::string kRecording = CamcorderPack(DisplayWidth::w720) + std::string(2048, 'y') +
-                               CamcorderPack(DisplayWidth::w540, 0x23);
-const std::string kRepaired = CamcorderPack(DisplayWidth::w704) + std::string(2048, 'y') +
-                              CamcorderPack(DisplayWidth::w704, 0x33);
+const std::string kRecording = testing::SmallRecording();
+const std::string kRepaired = testing::SmallRecordingMended();
 // 2009-06-27 09:33:50.123456789 UTC
 constexpr struct timespec kRecordedAt = {1246095230, 123456789};
 

@@ -6,21 +6,16 @@
 
 #include <string>
 
-#include "camcorder_pack.h"
 #include "recording_file_win32.h"
 #include "recording_repair.h"
 #include "scratch_folder.h"
+#include "small_recording.h"
 
 namespace vidmend {
 namespace {
 
-using testing::CamcorderPack;
-using testing::DisplayWidth;
-
-const std::string kRecording = CamcorderPack(DisplayWidth::w720) + std::string(2048, 'y') +
-                               CamcorderPack(DisplayWidth::w540, 0x23);
-const std::string kRepaired = CamcorderPack(DisplayWidth::w704) + std::string(2048, 'y') +
-                              CamcorderPack(DisplayWidth::w704, 0x33);
+const std::string kRecording = testing::SmallRecording();
+const std::string kRepaired = testing::SmallRecordingMended();
 
 struct Times {
   FILETIME created, written;
