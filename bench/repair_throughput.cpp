@@ -17,47 +17,26 @@
 #include <string>
 #include <vector>
 
-#include "bench_common.h"
+#include "bench_support.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+using namespace vidmend::bench;
 
 namespace {
 
 constexpr std::size_t kBlock = 2048;
 constexpr std::size_t kMendEvery = 200;  // blocks
-using bench::kDisplay704;
-using bench::kDisplay720;
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "vidmend_repair_bench: %s: %s\n", what.c_str(), std::strerror(errno));
-  std::exit(1);
-}
-
-// Every block a pack of the camcorder's layout; every 200th announces 720 x
-// 576, the others 704 x 576 already.
-void MakeRecording(const fs::path& path, std::uint64_t size) {
-  std::vector<unsigned char> chunk(kBlock * kMendEvery * 8, 0x55);
-  for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
-    bench::LayPack(&chunk[at], at % (kBlock * kMendEvery) == 0 ? kDisplay720 : kDisplay704);
-  }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) Fail("create " + path.string());
-  for (std::uint64_t written = 0; written < size;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - written));
-    if (::write(fd, chunk.data(), count) != static_cast<ssize_t>(count)) Fail("write " + path.string());
-    written += count;
-  }
-  if (::fsync(fd) != 0) Fail("fsync " + path.string());
-  ::close(fd);
-}
-
-// Puts the 720 x 576 back into every 200th block, so that a repair has work.
+// Puts the 720 x 576 back into every 200th block of a mended file, so that a
+// repair has work.
 void Unmend(const fs::path& path, std::uint64_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY);
   if (fd < 0) Fail("open " + path.string());
   for (std::uint64_t at = 0; at + 134 <= size; at += kBlock * kMendEvery) {
-    if (::pwrite(fd, kDisplay720 + 1, 1, static_cast<off_t>(at + 131)) != 1) Fail("unmend");
+    const unsigned char wide = 0x42;  // second byte of display 720 x 576
+    if (::pwrite(fd, &wide, 1, static_cast<off_t>(at + 131)) != 1) Fail("unmend");
   }
   if (::fsync(fd) != 0) Fail("fsync " + path.string());
   ::close(fd);
@@ -102,7 +81,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto [sizeMiB, folder, cli] = bench::ParseArguments(argc, argv);
+  const auto [sizeMiB, folder, cli] = ParseArguments(argc, argv);
   if (cli.empty()) {
     std::fprintf(stderr, "usage: vidmend_repair_bench --cli PATH [--size-mib N] [--folder DIR]\n");
     return 2;
@@ -111,9 +90,12 @@ int main(int argc, char** argv) {
   fs::create_directories(work);
   const fs::path recording = work / "MOV001.MPG";
   const std::uint64_t size = sizeMiB << 20;
-  MakeRecording(recording, size);
-  const double megabytes = static_cast<double>(size) / 1e6;
   const std::string file = recording.string();
+  // Every block announcing 720 x 576, then mended, then one in 200 put back.
+  MakeRecording(recording, size);
+  Run({cli, "--repair", file}, 0);
+  Unmend(recording, size);
+  const double megabytes = static_cast<double>(size) / 1e6;
   const std::vector<std::string> cat = {"cat", file};
 
   Run(cat, 0);  // every run starts from a warm cache

@@ -33,6 +33,12 @@ class DryRunFileHost : public FileHost {
   }
   bool Rewind(FileHandle) override { return true; }
   bool Write(FileHandle, const void*, std::size_t) override { return true; }
+  bool FlushTarget(FileHandle) override { return true; }
+  bool ReadBack(FileHandle, std::uint64_t, void*, std::size_t, std::size_t& count) override {
+    count = 0;
+    return true;
+  }
+  ErrorCode DataErrorCode() const override { return real_.DataErrorCode(); }
   bool CommitTarget(FileHandle) override { return true; }
   bool GetCreationTime(FileHandle file, FileTime& time) override {
     return real_.GetCreationTime(file, time);

@@ -1,30 +1,12 @@
 #include "copy_file.h"
 #include "folder_walk.h"
+#include "pass_plan.h"
 #include "vidmend.h"
 
 namespace vidmend {
 namespace {
 
 constexpr std::size_t kChunkSize = 1024 * 1024;  // 512 blocks
-
-// Collects the identity of every file that the pass will read.
-class SourceCollector : public WalkVisitor {
- public:
-  SourceCollector(FileHost& files, std::set<std::string>& sources)
-      : files_(files), sources_(sources) {}
-
-  bool Entry(const std::string& folder, const FindEntry& entry) override {
-    const std::string identity = files_.Identity(folder + entry.name);
-    if (!identity.empty()) sources_.insert(identity);
-    return true;
-  }
-  void SpecialFile(const std::string&) override {}
-  void FolderNotListed(const std::string&, ErrorCode) override {}
-
- private:
-  FileHost& files_;
-  std::set<std::string>& sources_;
-};
 
 class CopyVisitor : public WalkVisitor {
  public:
@@ -52,20 +34,12 @@ class CopyVisitor : public WalkVisitor {
 
 }  // namespace
 
-bool CopyDirectory(const Host& host, const CopyOptions& options) {
-  PassState state(kChunkSize);
-  state.walk.extension = options.fromExtension;
-  state.walk.recursive = options.copyFromSubDirs;
-  const std::string target = host.files.Identity(options.toDirectory);
-  if (!target.empty()) state.walk.excludedFolders.insert(target);
-
+bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyChecks& checks) {
+  PassState state(kChunkSize, checks);
+  state.walk = PassWalkRules(host.files, options);
   // With overwrite set, every file the pass reads is known before the first
   // copy, so that no copy replaces one read already or still to come.
-  if (options.overwrite) {
-    WalkRules rules = state.walk;
-    SourceCollector collector(host.files, state.sources);
-    WalkFolders(host.files, options.fromDirectory, rules, collector);
-  }
+  if (options.overwrite) state.sources = PlanPass(host.files, options, true).sources;
 
   CopyVisitor visitor(host, options, state);
   return WalkFolders(host.files, options.fromDirectory, state.walk, visitor) &&

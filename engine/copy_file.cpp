@@ -103,6 +103,7 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
                                     FileReport& report) {
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
+  state.written.Reset();
   if (readBefore && !files.Rewind(source)) {
     return StreamFailure{StreamFailure::Reading, files.LastError()};
   }
@@ -116,11 +117,38 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
     if (!files.Write(target, state.chunk.data(), filled)) {
       return StreamFailure{StreamFailure::Writing, files.LastError()};
     }
+    if (state.checks.hash || state.checks.verify) state.written.Add(state.chunk.data(), filled);
     report.bytes += filled;
     host.user.CopyProgress(report.bytes);
     if (host.user.StopRequested()) return StreamFailure{StreamFailure::Stopped};
     if (filled < state.chunk.size()) return std::nullopt;
   }
+}
+
+// Reads the flushed copy back from the storage and compares its hash with
+// that of what was written; a difference fails as a write does.
+std::optional<StreamFailure> VerifyCopy(const Host& host, PassState& state,
+                                        FileHandle target) {
+  FileHost& files = host.files;
+  if (!files.FlushTarget(target)) {
+    return StreamFailure{StreamFailure::Writing, files.LastError()};
+  }
+  ContentHash readBack;
+  std::uint64_t offset = 0;
+  for (;;) {
+    std::size_t count = 0;
+    if (!files.ReadBack(target, offset, state.chunk.data(), state.chunk.size(), count)) {
+      return StreamFailure{StreamFailure::Writing, files.LastError()};
+    }
+    if (count == 0) break;
+    readBack.Add(state.chunk.data(), count);
+    offset += count;
+    if (host.user.StopRequested()) return StreamFailure{StreamFailure::Stopped};
+  }
+  if (readBack.Hex() != state.written.Hex()) {
+    return StreamFailure{StreamFailure::Writing, files.DataErrorCode()};
+  }
+  return std::nullopt;
 }
 
 // Creates the copy's file; a name that cannot be a file's fails as any
@@ -171,10 +199,13 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
 
     std::optional<StreamFailure> failure =
         Stream(host, state, source, readBefore, created, report);
+    if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
     if (!failure && !files.CommitTarget(created)) {
       failure = StreamFailure{StreamFailure::Writing, files.LastError()};
     }
     if (!failure) {
+      if (state.checks.hash || state.checks.verify) report.hash = state.written.Hex();
+      report.verified = state.checks.verify;
       copy.Reset(attempt.Release());
       return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content_hash.h"
 #include "folder_walk.h"
 #include "host.h"
 #include "vidmend.h"
@@ -14,9 +15,11 @@ namespace vidmend {
 
 // What lives for a whole pass, across its nested folders.
 struct PassState {
-  explicit PassState(std::size_t chunkSize) : chunk(chunkSize) {}
+  PassState(std::size_t chunkSize, const CopyChecks& checks) : chunk(chunkSize), checks(checks) {}
 
   std::vector<std::uint8_t> chunk;  // a multiple of the 2048-byte block
+  CopyChecks checks;
+  ContentHash written;  // of the copy being written
   // Copies made by this pass, by path and by identity (which also catches a
   // name that a case-blind file system takes for another); none of them is
   // replaced by a later source.

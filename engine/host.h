@@ -100,6 +100,16 @@ class FileHost {
   virtual bool Rewind(FileHandle file) = 0;
   // Writes all of count bytes, or fails.
   virtual bool Write(FileHandle file, const void* data, std::size_t count) = 0;
+  // Puts what was written to a copy not yet committed on disk and drops it
+  // from the caches, so that ReadBack reads it from the storage.
+  virtual bool FlushTarget(FileHandle target) = 0;
+  // Reads up to capacity bytes of an uncommitted copy, from offset; count 0
+  // with true at its end.
+  virtual bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer,
+                        std::size_t capacity, std::size_t& count) = 0;
+  // The code with which a copy that reads back other than written is reported.
+  virtual ErrorCode DataErrorCode() const = 0;
+
   // Puts the written copy on disk and under its name, with the rule of
   // CreateTarget's overwrite. Until then no file bears the name because of it;
   // after a failure none does either, save a copy that replaced a file (a
@@ -146,6 +156,8 @@ struct FileReport {
   std::uint64_t corrected540Aspect = 0;  // display 540 -> 704, aspect 4:3 -> 16:9
   std::uint64_t corrected540 = 0;        // display 540 -> 704, aspect left alone
   bool creationTimeSet = false;
+  std::string hash;       // of the copy's bytes, where asked for (CopyChecks)
+  bool verified = false;  // read back from the storage and found as written
 };
 
 // The user: Abort / Retry / Ignore questions and the status line.

@@ -39,6 +39,10 @@ class Win32FileHost : public FileHost {
             std::size_t& count) override;
   bool Rewind(FileHandle file) override;
   bool Write(FileHandle file, const void* data, std::size_t count) override;
+  bool FlushTarget(FileHandle target) override;
+  bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,
+                std::size_t& count) override;
+  ErrorCode DataErrorCode() const override;
   bool CommitTarget(FileHandle target) override;
 
   bool GetCreationTime(FileHandle file, FileTime& time) override;

@@ -82,6 +82,8 @@ class FakeFileHost : public FileHost {
   }
   // Each Read delivers at most this many bytes.
   std::size_t readLimit = SIZE_MAX;
+  // Identities ignore case, as on a case-blind file system.
+  bool caseBlindIdentities = false;
   // Copies at these paths cannot hold their creation time.
   std::vector<std::string> unstorableTimes;
 
@@ -200,6 +202,30 @@ class FakeFileHost : public FileHost {
     open.written.append(static_cast<const char*>(data), count);
     return true;
   }
+  // Reads back the bytes written, with the byte at flippedByte changed (none
+  // when negative), as storage that lost a bit would.
+  long long flippedByte = -1;
+  bool FlushTarget(FileHandle target) override {
+    OpenFile& open = files_.at(target);
+    calls.push_back("FlushTarget " + open.path);
+    return !Fails("FlushTarget", open.path);
+  }
+  bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,
+                std::size_t& count) override {
+    OpenFile& open = files_.at(target);
+    if (Fails("ReadBack", open.path)) return false;
+    const std::string& stored = open.written;
+    count = offset < stored.size() ? std::min(capacity, stored.size() - offset) : 0;
+    char* out = static_cast<char*>(buffer);
+    std::copy_n(stored.data() + offset, count, out);
+    const auto flipped = static_cast<std::uint64_t>(flippedByte);
+    if (flippedByte >= 0 && flipped >= offset && flipped < offset + count) {
+      out[flipped - offset] = static_cast<char>(out[flipped - offset] ^ 0x01);
+      flippedByte = -1;  // the next copy reads back sound
+    }
+    return true;
+  }
+  ErrorCode DataErrorCode() const override { return 23; }
   bool CommitTarget(FileHandle target) override {
     OpenFile& open = files_.at(target);
     calls.push_back("CommitTarget " + open.path);
@@ -248,6 +274,17 @@ class FakeFileHost : public FileHost {
   std::string Identity(const std::string& path) override {
     std::string name = path;
     if (!name.empty() && name.back() == separator_) name.pop_back();
+    if (caseBlindIdentities) {
+      const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+      };
+      for (const auto& [stored, node] : nodes) {
+        if (lower(stored) == lower(name)) return lower(name);
+      }
+      return {};
+    }
     auto it = nodes.find(name);
     if (it == nodes.end()) return {};
     return it->second.identity.empty() ? name : it->second.identity;
@@ -303,6 +340,25 @@ class ScriptedUser : public UserHost {
     labelLog.push_back(std::to_string(labelId) + " " + text);
   }
   void FileFinished(const FileReport& report) override { reports.push_back(report); }
+
+  // Notices of special files and folders not listed, as "special PATH" and
+  // "unlisted PATH CODE".
+  std::vector<std::string> notices;
+  void SpecialFileSkipped(const std::string& path) override {
+    notices.push_back("special " + path);
+  }
+  void FolderNotListed(const std::string& path, ErrorCode code) override {
+    notices.push_back("unlisted " + path + " " + std::to_string(code));
+  }
+
+  // A stop is asked for once this many chunks have been copied (never when
+  // negative).
+  int stopAfterChunks = -1;
+  int chunksCopied = 0;
+  void CopyProgress(std::uint64_t) override { ++chunksCopied; }
+  bool StopRequested() override {
+    return stopAfterChunks >= 0 && chunksCopied >= stopAfterChunks;
+  }
 };
 
 }  // namespace vidmend::testing

@@ -229,7 +229,9 @@ TEST_F(ExaminationFailureTest, FileChangedMeanwhileIsAnError) {
     ExpectError(Examine(c.mode), "the file changed while it was examined");
     EXPECT_TRUE(changed);
     // Someone else's change keeps the time they gave it.
-    if (c.mode == RepairMode::Repair) EXPECT_NE(files.Modified(kPath), FakeRecordingFiles::kModified);
+    if (c.mode == RepairMode::Repair) {
+      EXPECT_NE(files.Modified(kPath), FakeRecordingFiles::kModified);
+    }
   }
 }
 
