@@ -4,6 +4,7 @@
 #include "examination_output.h"
 #include "native_file_host.h"
 #include "native_recording_files.h"
+#include "stop_signal.h"
 
 namespace vidmend::cli {
 
@@ -12,12 +13,13 @@ int RunCheckOrRepair(const CheckRepairLine& line, std::FILE* out, std::FILE* err
     std::fputs(kUsage, out);
     return kNothingToRepair;
   }
+  CatchStopSignals();
   NativeFileHost folders;
   NativeRecordingFiles files;
   ExaminationOutput output(line.json, out, err);
-  ExamineRecordings(folders, files, line.request, output);
+  const bool completed = ExamineRecordings(folders, files, line.request, output);
   output.PrintSummary(line.dryRun);
-  if (output.Count(RecordingStatus::Error) > 0) return kSomeFailed;
+  if (!completed || output.Count(RecordingStatus::Error) > 0) return kSomeFailed;
   if (output.Count(RecordingStatus::NeedsRepair) > 0) return kSomeNeedRepair;
   return kNothingToRepair;
 }

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "json_text.h"
+#include "stop_signal.h"
 #include "terminal_user.h"
 
 namespace vidmend::cli {
@@ -88,6 +89,8 @@ void ExaminationOutput::SpecialFileSkipped(const std::string& path) {
   std::fprintf(err_, "vidmend-cli: %s is not a regular file; passed over\n",
                Printable(path).c_str());
 }
+
+bool ExaminationOutput::StopRequested() { return StopSignalled(); }
 
 std::uint64_t ExaminationOutput::Count(RecordingStatus status) const {
   const auto it = files_.find(status);

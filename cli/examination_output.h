@@ -18,6 +18,8 @@ class ExaminationOutput : public ExaminationListener {
 
   void FileExamined(const RecordingReport& report) override;
   void SpecialFileSkipped(const std::string& path) override;
+  // Once Ctrl+C or the like came.
+  bool StopRequested() override;
 
   void PrintSummary(bool dryRun);
   std::uint64_t Count(RecordingStatus status) const;

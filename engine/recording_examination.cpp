@@ -10,7 +10,8 @@ class Examiner : public WalkVisitor {
  public:
   Examiner(FileHost& folders, RecordingFiles& files, const ExaminationRequest& request,
            ExaminationListener& listener)
-      : folders_(folders), files_(files), request_(request), listener_(listener) {}
+      : folders_(folders), files_(files), request_(request), listener_(listener),
+        stopped_([&listener] { return listener.StopRequested(); }) {}
 
   bool Path(const std::string& path) {
     if (files_.KindOf(path) != EntryKind::Folder) return File(path);
@@ -33,10 +34,10 @@ class Examiner : public WalkVisitor {
  private:
   bool File(const std::string& path) {
     if (listener_.StopRequested()) return false;
-    if (auto report = ExamineRecording(files_, path, request_.mode, examined_)) {
+    if (auto report = ExamineRecording(files_, path, request_.mode, examined_, stopped_)) {
       listener_.FileExamined(*report);
     }
-    return true;
+    return !listener_.StopRequested();
   }
 
   FileHost& folders_;
@@ -44,6 +45,7 @@ class Examiner : public WalkVisitor {
   const ExaminationRequest& request_;
   ExaminationListener& listener_;
   ExaminedFiles examined_;
+  StopCheck stopped_;
 };
 
 }  // namespace

@@ -27,7 +27,7 @@ class ExaminationListener {
   virtual void FileExamined(const RecordingReport& report) = 0;
   // A FIFO, device, socket and the like in a folder, passed over unopened.
   virtual void SpecialFileSkipped(const std::string& path) { (void)path; }
-  // Asked before each file; true ends the run there.
+  // Asked before each file and each chunk of one; true ends the run there.
   virtual bool StopRequested() { return false; }
 };
 

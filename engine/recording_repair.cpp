@@ -10,11 +10,13 @@ namespace {
 
 constexpr char kNotRegularFile[] = "not a regular file";
 constexpr char kChanged[] = "the file changed while it was examined";
+constexpr char kStopped[] = "stopped before the end of the file";
 
 class Examination {
  public:
-  Examination(RecordingFiles& files, const std::string& path, RepairMode mode)
-      : files_(files), path_(path), mode_(mode) {
+  Examination(RecordingFiles& files, const std::string& path, RepairMode mode,
+              const StopCheck& stopped)
+      : files_(files), path_(path), mode_(mode), stopped_(stopped) {
     report_.path = path;
   }
   Examination(const Examination&) = delete;
@@ -29,19 +31,15 @@ class Examination {
     if (!examined.emplace(before_.volume, before_.index).second) return std::nullopt;
     report_.bytes = before_.size;
     if (!ReadAll() || !FinishWrites() || !StillAsBefore()) {
-      // Corrections written before a failure of our own stay, and so does the
-      // file's time; a file someone else changed keeps the time they gave it.
+      // Corrections written before a failure of our own (or a stop) stay, and
+      // the file gets its time back; a file someone else changed keeps theirs.
       if (writer_ != kInvalidHandle && !changedByOthers_) {
         files_.RestoreTimes(writer_, before_);
         files_.Flush(writer_);
       }
       return report_;
     }
-    report_.status = report_.blocks.NeedRepair()
-                         ? (mode_ == RepairMode::Repair ? RecordingStatus::Repaired
-                                                        : RecordingStatus::NeedsRepair)
-                     : report_.blocks.display704 > 0 ? RecordingStatus::Correct
-                                                     : RecordingStatus::Other;
+    report_.status = StatusOfBlocks();
     return report_;
   }
 
@@ -52,6 +50,13 @@ class Examination {
     return false;
   }
   bool FailWithSystemReason() { return Fail(files_.ErrorText(files_.LastError())); }
+  RecordingStatus StatusOfBlocks() const {
+    if (report_.blocks.NeedRepair()) {
+      return mode_ == RepairMode::Repair ? RecordingStatus::Repaired : RecordingStatus::NeedsRepair;
+    }
+    return report_.blocks.display704 > 0 ? RecordingStatus::Correct : RecordingStatus::Other;
+  }
+
   bool FailChanged() {
     changedByOthers_ = true;
     return Fail(kChanged);
@@ -74,6 +79,7 @@ class Examination {
   bool ReadAll() {
     std::vector<std::uint8_t> chunk(kExaminationChunk);
     for (std::uint64_t offset = 0; offset < before_.size;) {
+      if (stopped_ && stopped_()) return Fail(kStopped);
       const std::size_t wanted =
           static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), before_.size - offset));
       std::size_t count = 0;
@@ -152,6 +158,7 @@ class Examination {
   RecordingFiles& files_;
   const std::string& path_;
   RepairMode mode_;
+  const StopCheck& stopped_;
   RecordingReport report_;
   FileHandle reader_ = kInvalidHandle;
   FileHandle writer_ = kInvalidHandle;
@@ -174,8 +181,9 @@ const char* StatusName(RecordingStatus status) {
 }
 
 std::optional<RecordingReport> ExamineRecording(RecordingFiles& files, const std::string& path,
-                                                RepairMode mode, ExaminedFiles& examined) {
-  return Examination(files, path, mode).Run(examined);
+                                                RepairMode mode, ExaminedFiles& examined,
+                                                const StopCheck& stopped) {
+  return Examination(files, path, mode, stopped).Run(examined);
 }
 
 RecordingReport ErrorReport(const std::string& path, const std::string& reason) {

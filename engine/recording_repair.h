@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,12 +53,17 @@ using ExaminedFiles = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 // Reads in chunks of this size, at offsets that are multiples of it.
 inline constexpr std::size_t kExaminationChunk = std::size_t{1} << 20;
 
+// Asked before each chunk; true ends the examination there.
+using StopCheck = std::function<bool()>;
+
 // Examines the file at path and, with RepairMode::Repair, mends it in place:
 // it is opened for writing only when a block needs it, keeps its identity, and
 // gets its times back. Empty when the file is in examined already (named
-// twice, or reached by another link); otherwise it is added.
+// twice, or reached by another link); otherwise it is added. A stop leaves an
+// Error, with the blocks mended so far mended and the times put back.
 std::optional<RecordingReport> ExamineRecording(RecordingFiles& files, const std::string& path,
-                                                RepairMode mode, ExaminedFiles& examined);
+                                                RepairMode mode, ExaminedFiles& examined,
+                                                const StopCheck& stopped = {});
 
 // A report of Error for path with reason.
 RecordingReport ErrorReport(const std::string& path, const std::string& reason);

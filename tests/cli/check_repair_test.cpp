@@ -187,34 +187,61 @@ char ByteAt(const std::string& path, off_t offset) {
   return byte;
 }
 
-TEST_F(CheckRepairTest, RepairKilledPartWayIsFinishedByTheNextRun) {
-  const std::string killed = source + "/killed.mpg";
-  const std::string whole = source + "/whole.mpg";
-  constexpr std::size_t kMebibytes = 32;
-  MakeFolders(source);
-  WriteBigRecording(killed, kMebibytes);
-  WriteBigRecording(whole, kMebibytes);
-  const off_t firstDisplay = 131;
-  const off_t lastDisplay = static_cast<off_t>(kMebibytes << 20) + 131;
-  const char unmended = ByteAt(killed, firstDisplay);
+class StoppedRepairTest : public CheckRepairTest {
+ protected:
+  static constexpr std::size_t kMebibytes = 32;
+  static constexpr off_t kFirstDisplay = 131;
+  static constexpr off_t kLastDisplay = static_cast<off_t>(kMebibytes << 20) + 131;
 
-  CliProcess child({"--repair", killed}, scratch.path(), CliInput::DevNull);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ByteAt(killed, firstDisplay) == unmended && child.Running() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  void SetUp() override {
+    CheckRepairTest::SetUp();
+    WriteBigRecording(stopped, kMebibytes);
+    WriteBigRecording(whole, kMebibytes);
+    const struct timespec times[2] = {{RecordedAt(), 0}, {RecordedAt(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stopped.c_str(), times, 0), 0);
+    unmended = ByteAt(stopped, kFirstDisplay);
   }
-  child.Kill(SIGKILL);
-  const CliResult r = child.Result();
-  ASSERT_FALSE(r.exited) << "the repair ended before it could be killed\n" << Describe(r);
-  ASSERT_NE(ByteAt(killed, firstDisplay), unmended) << "killed before it began";
-  ASSERT_EQ(ByteAt(killed, lastDisplay), unmended) << "killed only after it was done";
 
-  const CliResult again = Run({"--repair", killed});
-  EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
-  const CliResult uninterrupted = Run({"--repair", whole});
-  EXPECT_TRUE(uninterrupted.exited && uninterrupted.exitCode == 0) << Describe(uninterrupted);
-  EXPECT_TRUE(SameBytes(ReadFile(whole), ReadFile(killed)));
+  // Starts a repair of stopped and sends it signal once it has begun writing.
+  CliResult RepairStoppedBy(int signal) {
+    CliProcess child({"--repair", stopped}, scratch.path(), CliInput::DevNull);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ByteAt(stopped, kFirstDisplay) == unmended && child.Running() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    child.Kill(signal);
+    return child.Result();
+  }
+
+  // The next repair finishes the file to the bytes of one never stopped.
+  void ExpectFinishedByTheNextRepair() {
+    ASSERT_NE(ByteAt(stopped, kFirstDisplay), unmended) << "stopped before it began";
+    ASSERT_EQ(ByteAt(stopped, kLastDisplay), unmended) << "stopped only after it was done";
+    const CliResult again = Run({"--repair", stopped});
+    EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
+    const CliResult uninterrupted = Run({"--repair", whole});
+    EXPECT_TRUE(uninterrupted.exited && uninterrupted.exitCode == 0) << Describe(uninterrupted);
+    EXPECT_TRUE(SameBytes(ReadFile(whole), ReadFile(stopped)));
+  }
+
+  const std::string stopped = source + "/stopped.mpg";
+  const std::string whole = source + "/whole.mpg";
+  char unmended = 0;
+};
+
+TEST_F(StoppedRepairTest, RepairKilledPartWayIsFinishedByTheNextRun) {
+  const CliResult r = RepairStoppedBy(SIGKILL);
+  ASSERT_EQ(r.signal, SIGKILL) << "the repair ended before it could be killed\n" << Describe(r);
+  ExpectFinishedByTheNextRepair();
+}
+
+TEST_F(StoppedRepairTest, InterruptedRepairGivesTheTimeBackAndSaysSo) {
+  const CliResult r = RepairStoppedBy(SIGINT);
+  ASSERT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_EQ(CountOf(r.out, "stopped before the end of the file"), 1) << r.out;
+  EXPECT_EQ(ModifiedTime(stopped), RecordedAt());
+  ExpectFinishedByTheNextRepair();
 }
 
 }  // namespace

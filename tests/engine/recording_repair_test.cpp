@@ -235,6 +235,24 @@ TEST_F(ExaminationFailureTest, FileChangedMeanwhileIsAnError) {
   }
 }
 
+// A stop between two chunks of a repair leaves the first mended, the rest as
+// it was, the time put back and all of it on disk.
+TEST_F(ExaminationFailureTest, StopEndsARepairBetweenChunks) {
+  bool readOnce = false;
+  files.afterRead = [&](const std::string&, std::uint64_t) { readOnce = true; };
+  ExaminedFiles examined;
+  const auto report = ExamineRecording(files, kPath, RepairMode::Repair, examined,
+                                       [&] { return readOnce; });
+  ASSERT_TRUE(report);
+  ExpectError(*report, "stopped before the end of the file");
+  const std::string& bytes = files.Bytes(kPath);
+  EXPECT_EQ(bytes.substr(0, kExaminationChunk), Corrected(kBytes.substr(0, kExaminationChunk)));
+  EXPECT_EQ(bytes.substr(kExaminationChunk), kBytes.substr(kExaminationChunk));
+  EXPECT_EQ(files.Modified(kPath), FakeRecordingFiles::kModified);
+  EXPECT_EQ(files.LogOf("Flush"), std::vector<std::string>{kPath});
+  EXPECT_TRUE(files.AllClosed());
+}
+
 TEST(ExamineRecordingTest, FileMetAgainIsExaminedOnce) {
   FakeFileHost tree;
   tree.AddFile("/lib/a.mpg", kWide);
