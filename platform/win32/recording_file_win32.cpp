@@ -65,6 +65,13 @@ FileHandle Win32RecordingFiles::OpenRead(const std::string& path) {
 }
 
 FileHandle Win32RecordingFiles::OpenReadWrite(const std::string& path) {
+  // Windows refuses to write a read-only file; a host that lets its
+  // administrator write it anyway (Wine run as root) is held to the same rule.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return kInvalidHandle;
+  }
   return Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
 }
 

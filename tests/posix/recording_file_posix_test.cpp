@@ -77,7 +77,7 @@ TEST_F(RecordingRepairPosixTest, RepairedFileKeepsItsIdentityLinksAttributesAndT
   EXPECT_EQ(after.st_gid, 8765u);
   EXPECT_EQ(after.st_mtim.tv_sec, kRecordedAt.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, kRecordedAt.tv_nsec);
-  EXPECT_EQ(testing::ReadFile(link), kRepaired);
+  EXPECT_TRUE(testing::ReadFile(link) == kRepaired) << "the file was not mended";
   if (xattrs) {
     char value[16] = {};
     EXPECT_EQ(getxattr(path.c_str(), "user.vidmend.note", value, sizeof value), 4);
@@ -92,7 +92,7 @@ TEST_F(RecordingRepairPosixTest, TwoRepairsOfOneFileNeverWriteAtOnce) {
   EXPECT_EQ(report.status, RecordingStatus::Error);
   EXPECT_EQ(report.error, std::strerror(EWOULDBLOCK));
   files.Close(first);
-  EXPECT_EQ(testing::ReadFile(path), kRecording);
+  EXPECT_TRUE(testing::ReadFile(path) == kRecording) << "the file was changed";
   EXPECT_EQ(Examine(RepairMode::Repair, path).status, RecordingStatus::Repaired);
 }
 
@@ -127,7 +127,7 @@ TEST_F(RecordingRepairPosixTest, ReadOnlyFileIsAnErrorAndStaysAsItWas) {
   EXPECT_EQ(refused.status, RecordingStatus::Error);
   EXPECT_EQ(refused.error, std::strerror(EACCES));
   EXPECT_EQ(untouched.status, RecordingStatus::Correct) << untouched.error;
-  EXPECT_EQ(testing::ReadFile(path), kRecording);
+  EXPECT_TRUE(testing::ReadFile(path) == kRecording) << "the file was changed";
   EXPECT_EQ(StatOf(path).st_mode & 0777, 0444u) << "its mode was changed";
   EXPECT_EQ(StatOf(path).st_mtim.tv_nsec, kRecordedAt.tv_nsec);
 }
@@ -149,7 +149,7 @@ TEST_F(RecordingRepairPosixTest, FileOnReadOnlyMediaIsAnErrorButCanBeChecked) {
   EXPECT_EQ(checked.status, RecordingStatus::NeedsRepair) << checked.error;
   EXPECT_EQ(refused.status, RecordingStatus::Error);
   EXPECT_EQ(refused.error, std::strerror(EROFS));
-  EXPECT_EQ(testing::ReadFile(media + "/a.mpg"), kRecording);
+  EXPECT_TRUE(testing::ReadFile(media + "/a.mpg") == kRecording) << "the file was changed";
 }
 
 }  // namespace

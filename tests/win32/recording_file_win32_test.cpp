@@ -69,7 +69,7 @@ TEST_F(RecordingRepairWin32Test, RepairedFileGetsItsTimesBack) {
   const Times before = TimesOf(path);
   const RecordingReport report = Examine(RepairMode::Repair);
   EXPECT_EQ(report.status, RecordingStatus::Repaired) << report.error;
-  EXPECT_EQ(test::ReadWholeFile(path), kRepaired);
+  EXPECT_TRUE(test::ReadWholeFile(path) == kRepaired) << "the file was not mended";
   const Times after = TimesOf(path);
   EXPECT_EQ(Ticks(after.written), kWrittenTicks);
   // Wine keeps no creation time of its own; where the file system kept the one
@@ -87,7 +87,7 @@ TEST_F(RecordingRepairWin32Test, ReadOnlyFileIsAnErrorAndStaysAsItWas) {
   EXPECT_EQ(checked.status, RecordingStatus::NeedsRepair) << checked.error;
   EXPECT_EQ(refused.status, RecordingStatus::Error);
   EXPECT_EQ(refused.error, files.ErrorText(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(test::ReadWholeFile(path), kRecording);
+  EXPECT_TRUE(test::ReadWholeFile(path) == kRecording) << "the file was changed";
   EXPECT_EQ(Ticks(TimesOf(path).written), kWrittenTicks);
 }
 
@@ -99,7 +99,7 @@ TEST_F(RecordingRepairWin32Test, FileAnotherProgramWritesIsLeftAlone) {
   CloseHandle(other);
   EXPECT_EQ(refused.status, RecordingStatus::Error);
   EXPECT_EQ(refused.error, files.ErrorText(ERROR_SHARING_VIOLATION));
-  EXPECT_EQ(test::ReadWholeFile(path), kRecording);
+  EXPECT_TRUE(test::ReadWholeFile(path) == kRecording) << "the file was changed";
 }
 
 }  // namespace
