@@ -50,6 +50,13 @@ FileHandle PosixRecordingFiles::OpenRead(const std::string& path) {
 }
 
 FileHandle PosixRecordingFiles::OpenReadWrite(const std::string& path) {
+  // A file that no one may write is read-only for root too, as a read-only
+  // file is for every user on Windows: it is not ours to force.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+    Fail(EACCES);
+    return kInvalidHandle;
+  }
   const FileHandle file = Open(path, O_RDWR);
   if (file == kInvalidHandle) return file;
   // Only a lock held elsewhere stops the repair; a file system that keeps no

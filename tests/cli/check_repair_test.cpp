@@ -40,6 +40,7 @@ TEST_F(CheckRepairTest, ExitStatusSaysWhatWasFound) {
     std::vector<std::string> arguments;  // "@" stands for the library folder
     int exitCode;
     bool repaired;
+    mode_t mode = 0644;  // of the file that needs repair
   };
   const ExitCase cases[] = {
       {"check finds nothing to repair", false, {"--check", "-r", "@"}, 0, false},
@@ -51,6 +52,8 @@ TEST_F(CheckRepairTest, ExitStatusSaysWhatWasFound) {
       {"repair of a file named", true, {"--repair", "@/sub/wide.mpg"}, 0, true},
       {"repair of a folder of other files", true, {"--repair", "-e", "txt", "-r", "@"}, 0, false},
       {"repair with a missing file", true, {"--repair", "-r", "@/nothing", "@"}, 3, true},
+      {"repair of a read-only file", true, {"--repair", "-r", "@"}, 3, false, 0444},
+      {"check of a read-only file", true, {"--check", "-r", "@"}, 4, false, 0444},
       {"no path", true, {"--check"}, 2, false},
       {"both modes", true, {"--check", "--repair", "@"}, 2, false},
       {"-n without repair", true, {"--check", "-n", "@"}, 2, false},
@@ -60,6 +63,9 @@ TEST_F(CheckRepairTest, ExitStatusSaysWhatWasFound) {
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteLibrary(c.needsRepair);
+    if (c.needsRepair) {
+      ASSERT_EQ(::chmod((source + "/sub/wide.mpg").c_str(), c.mode), 0);
+    }
     std::vector<std::string> arguments;
     for (const std::string& a : c.arguments) {
       arguments.push_back(a[0] == '@' ? source + a.substr(1) : a);

@@ -104,8 +104,9 @@ TEST_F(RecordingRepairPosixTest, PipeNamedLikeARecordingIsNeverWaitedOn) {
   EXPECT_EQ(report.error, "not a regular file");
 }
 
-// A file the user may not write. Root may write anything, so the test looks
-// at it as another user.
+// A file no one may write, repaired by its owner, by another user and by root
+// (who could write it, but does not force it); a file that needs nothing is
+// never opened for writing, so it is examined all the same.
 TEST_F(RecordingRepairPosixTest, ReadOnlyFileIsAnErrorAndStaysAsItWas) {
   const std::string correct = scratch / "correct.mpg";
   testing::WriteFile(correct, kRepaired);
@@ -114,22 +115,24 @@ TEST_F(RecordingRepairPosixTest, ReadOnlyFileIsAnErrorAndStaysAsItWas) {
     SetModified(file, kRecordedAt);
   }
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
-  const bool asOther = geteuid() == 0;
-  if (asOther) {
-    ASSERT_EQ(seteuid(65534), 0) << std::strerror(errno);
+  const uid_t self = geteuid();
+  for (const uid_t user : {self, self == 0 ? uid_t{65534} : self}) {
+    SCOPED_TRACE("as user " + std::to_string(user));
+    if (user != self) {
+      ASSERT_EQ(seteuid(user), 0) << std::strerror(errno);
+    }
+    const RecordingReport refused = Examine(RepairMode::Repair, path);
+    const RecordingReport untouched = Examine(RepairMode::Repair, correct);
+    if (user != self) {
+      ASSERT_EQ(seteuid(self), 0);
+    }
+    EXPECT_EQ(refused.status, RecordingStatus::Error);
+    EXPECT_EQ(refused.error, std::strerror(EACCES));
+    EXPECT_EQ(untouched.status, RecordingStatus::Correct) << untouched.error;
+    EXPECT_TRUE(testing::ReadFile(path) == kRecording) << "the file was changed";
+    EXPECT_EQ(StatOf(path).st_mode & 0777, 0444u) << "its mode was changed";
+    EXPECT_EQ(StatOf(path).st_mtim.tv_nsec, kRecordedAt.tv_nsec);
   }
-  const RecordingReport refused = Examine(RepairMode::Repair, path);
-  const RecordingReport untouched = Examine(RepairMode::Repair, correct);
-  if (asOther) {
-    ASSERT_EQ(seteuid(0), 0);
-  }
-
-  EXPECT_EQ(refused.status, RecordingStatus::Error);
-  EXPECT_EQ(refused.error, std::strerror(EACCES));
-  EXPECT_EQ(untouched.status, RecordingStatus::Correct) << untouched.error;
-  EXPECT_TRUE(testing::ReadFile(path) == kRecording) << "the file was changed";
-  EXPECT_EQ(StatOf(path).st_mode & 0777, 0444u) << "its mode was changed";
-  EXPECT_EQ(StatOf(path).st_mtim.tv_nsec, kRecordedAt.tv_nsec);
 }
 
 TEST_F(RecordingRepairPosixTest, FileOnReadOnlyMediaIsAnErrorButCanBeChecked) {
