@@ -15,6 +15,27 @@ namespace {
 
 int AsFd(FileHandle file) { return static_cast<int>(file); }
 
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+
+// A file's modification time as one count of nanoseconds since 1970; false
+// where it does not fit (beyond the year 2262).
+bool ToNanoseconds(const struct timespec& time, std::int64_t& nanoseconds) {
+  return !__builtin_mul_overflow(static_cast<std::int64_t>(time.tv_sec), kNanosecondsPerSecond,
+                                 &nanoseconds) &&
+         !__builtin_add_overflow(nanoseconds, static_cast<std::int64_t>(time.tv_nsec),
+                                 &nanoseconds);
+}
+
+StatTime FromNanoseconds(std::int64_t nanoseconds) {
+  std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
+  std::int64_t rest = nanoseconds % kNanosecondsPerSecond;
+  if (rest < 0) {
+    rest += kNanosecondsPerSecond;
+    --seconds;
+  }
+  return {seconds, static_cast<std::uint32_t>(rest)};
+}
+
 }  // namespace
 
 bool PosixRecordingFiles::Fail(int error) {
@@ -110,15 +131,18 @@ bool PosixRecordingFiles::Stamp(FileHandle file, FileStamp& stamp) {
   stamp.index = static_cast<std::uint64_t>(st.st_ino);
   stamp.regular = S_ISREG(st.st_mode);
   stamp.size = static_cast<std::uint64_t>(st.st_size);
-  const StatTime modified{static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                          static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
-  if (!ToNanoseconds(modified, stamp.modified)) return Fail(errno);
+  if (!ToNanoseconds(st.st_mtim, stamp.modified)) return Fail(EOVERFLOW);
   stamp.created = 0;
   return true;
 }
 
 bool PosixRecordingFiles::RestoreTimes(FileHandle file, const FileStamp& stamp) {
-  return SetModificationTime(AsFd(file), stamp.modified) || Fail(errno);
+  switch (SetModificationTime(AsFd(file), FromNanoseconds(stamp.modified))) {
+    case TimeSetResult::Set: return true;
+    case TimeSetResult::Failed: return Fail(errno);
+    case TimeSetResult::NotStorable: return Fail(ERANGE);  // not the time it read back
+  }
+  return Fail(EINVAL);
 }
 
 bool PosixRecordingFiles::Flush(FileHandle file) {
