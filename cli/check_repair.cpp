@@ -4,7 +4,6 @@
 #include "examination_output.h"
 #include "native_file_host.h"
 #include "native_recording_files.h"
-#include "stop_signal.h"
 
 namespace vidmend::cli {
 
@@ -13,7 +12,6 @@ int RunCheckOrRepair(const CheckRepairLine& line, std::FILE* out, std::FILE* err
     std::fputs(kUsage, out);
     return kNothingToRepair;
   }
-  CatchStopSignals();
   NativeFileHost folders;
   NativeRecordingFiles files;
   ExaminationOutput output(line.json, out, err);

@@ -2,8 +2,9 @@
 
 #include <cinttypes>
 
+#include "display_text.h"
 #include "json_text.h"
-#include "stop_signal.h"
+#include "stop_signals.h"
 #include "terminal_user.h"
 
 namespace vidmend::cli {
@@ -38,23 +39,6 @@ std::string TextBlocks(const BlockCounts& blocks) {
   return text;
 }
 
-// A name as a terminal shows it safely: control characters as \xHH, so that
-// a name cannot break a line in two or move the cursor.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 ExaminationOutput::ExaminationOutput(bool json, std::FILE* out, std::FILE* err)
@@ -76,10 +60,10 @@ void ExaminationOutput::FileExamined(const RecordingReport& report) {
     if (!report.error.empty()) line += ", \"error\": " + JsonString(report.error);
     std::fprintf(out_, "%s}\n", line.c_str());
   } else if (report.status == RecordingStatus::Error) {
-    std::fprintf(out_, "%-12s  %s: %s\n", status, Printable(report.path).c_str(),
-                 Printable(report.error).c_str());
+    std::fprintf(out_, "%-12s  %s: %s\n", status, Escaped(report.path).c_str(),
+                 Escaped(report.error).c_str());
   } else {
-    std::fprintf(out_, "%-12s  %s  %s%s\n", status, Printable(report.path).c_str(),
+    std::fprintf(out_, "%-12s  %s  %s%s\n", status, Escaped(report.path).c_str(),
                  HumanSize(report.bytes).c_str(), TextBlocks(report.blocks).c_str());
   }
   std::fflush(out_);
@@ -87,10 +71,11 @@ void ExaminationOutput::FileExamined(const RecordingReport& report) {
 
 void ExaminationOutput::SpecialFileSkipped(const std::string& path) {
   std::fprintf(err_, "vidmend-cli: %s is not a regular file; passed over\n",
-               Printable(path).c_str());
+               Escaped(path).c_str());
 }
 
-bool ExaminationOutput::StopRequested() { return StopSignalled(); }
+// A stop from outside, or results that can no longer reach their reader.
+bool ExaminationOutput::StopRequested() { return StopSignal() != 0 || std::ferror(out_); }
 
 std::uint64_t ExaminationOutput::Count(RecordingStatus status) const {
   const auto it = files_.find(status);

@@ -18,7 +18,7 @@ class ExaminationOutput : public ExaminationListener {
 
   void FileExamined(const RecordingReport& report) override;
   void SpecialFileSkipped(const std::string& path) override;
-  // Once Ctrl+C or the like came.
+  // Once Ctrl+C or the like came, or the results could not be written.
   bool StopRequested() override;
 
   void PrintSummary(bool dryRun);
