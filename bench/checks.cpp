@@ -30,13 +30,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t sizeMiB = 1024;
-  fs::path folder = fs::temp_directory_path();
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (flag == "--size-mib") sizeMiB = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (flag == "--folder") folder = argv[i + 1];
-  }
+  const auto [sizeMiB, folder, cli] = ParseArguments(argc, argv);
   const fs::path work = folder / ("vidmend-bench-checks-" + std::to_string(::getpid()));
   const fs::path source = work / "card", target = work / "copies";
   fs::create_directories(source);

@@ -47,15 +47,7 @@ long CliPeakKiB(const std::string& cli, const fs::path& source, const fs::path& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t sizeMiB = 1024;
-  fs::path folder = fs::temp_directory_path();
-  std::string cli;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (flag == "--size-mib") sizeMiB = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (flag == "--folder") folder = argv[i + 1];
-    else if (flag == "--cli") cli = argv[i + 1];
-  }
+  const auto [sizeMiB, folder, cli] = ParseArguments(argc, argv);
   const fs::path work = folder / ("vidmend-bench-" + std::to_string(::getpid()));
   const fs::path source = work / "card", target = work / "copies", plain = work / "plain";
   fs::create_directories(source);

@@ -31,9 +31,9 @@ std::string FormatDuration(double seconds) {
 }
 
 std::string FormatProgressLine(const PassProgress& p) {
-  std::string line = "[" + std::to_string(p.fileNumber) + "/" + std::to_string(p.fileCount) +
-                     "] " + p.source + " -> " + p.target + "  " + HumanSize(p.bytesDone) +
-                     " of " + HumanSize(p.bytesTotal);
+  std::string line = "[";
+  line += std::to_string(p.fileNumber) + "/" + std::to_string(p.fileCount) + "] " + p.source +
+          " -> " + p.target + "  " + HumanSize(p.bytesDone) + " of " + HumanSize(p.bytesTotal);
   const std::string rate = p.seconds < kShortestMeasure ? "" : FormatRate(p.bytesDone, p.seconds);
   if (rate.empty()) return line;
   line += "  " + rate;

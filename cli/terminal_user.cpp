@@ -91,7 +91,7 @@ void TerminalUser::SetStatusLabel(int, const std::string&) {}
 void TerminalUser::ExpectPass(std::uint64_t files, std::uint64_t bytes) {
   progress_.fileCount = files;
   progress_.bytesTotal = bytes;
-  passStart_ = lastProgress_ = std::chrono::steady_clock::now();  // rates count from here
+  passStart_ = std::chrono::steady_clock::now();  // rates count from here
 }
 
 void TerminalUser::KeepChecksums(ChecksumList& list, const std::string& targetFolder,

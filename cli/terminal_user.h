@@ -75,7 +75,7 @@ class TerminalUser : public UserHost {
   Totals totals_;
   bool progressShown_ = false;
   std::chrono::steady_clock::time_point passStart_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point lastProgress_ = passStart_;
+  std::chrono::steady_clock::time_point lastProgress_{};  // the first line shows at once
   PassProgress progress_;  // the file being copied, and the pass so far
   std::uint64_t bytesOfFilesDone_ = 0;
   ChecksumList* checksums_ = nullptr;

@@ -84,9 +84,7 @@ TEST_F(CheckedCopyTest, AChecksumListThatCannotBeOpenedStopsTheRunBeforeCopying)
 }
 
 TEST_F(CheckedCopyTest, TheProgressLineShowsOnlyWhereAskedOffATerminal) {
-  // Large enough to take longer than one refresh of the line.
-  WriteFile(source + "/a.mpg", "", RecordedAt());
-  std::filesystem::resize_file(source + "/a.mpg", 512u << 20);
+  WriteFile(source + "/a.mpg", std::string(8u << 20, 'a'), RecordedAt());
   WriteFile(source + "/b.mpg", "b", UtcTime(2009, 6, 28, 10, 0, 0));
 
   const CliResult quiet = Run({source, target});
@@ -97,7 +95,7 @@ TEST_F(CheckedCopyTest, TheProgressLineShowsOnlyWhereAskedOffATerminal) {
   const CliResult shown = Run({"--progress", "--verify", source, target});
   ASSERT_EQ(shown.exitCode, 0) << Describe(shown);
   EXPECT_NE(shown.err.find("/2] "), std::string::npos) << shown.err;
-  EXPECT_NE(shown.err.find(" of 536.9 MB"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find(" of 8.4 MB"), std::string::npos) << shown.err;
   // Cleared before each per-file line: no line of output starts mid-progress.
   EXPECT_EQ(shown.out.find("\033"), std::string::npos);
   EXPECT_NE(shown.out.find("/s\n"), std::string::npos) << "the summary gives the mean rate\n"
