@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "windows_console.h"
 #define isatty _isatty
 #define STDIN_FILENO 0
 #define STDERR_FILENO 2
@@ -39,6 +41,9 @@ int BadUsage(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace vidmend;
+#ifdef _WIN32
+  cli::UseUtf8Console();
+#endif
   const cli::ParseResult parsed =
       cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) return BadUsage(parsed.error);
