@@ -351,8 +351,18 @@ check_dialog() {
     "$(drive_output fields)" "from directory=$from" "to directory=$to" "from extension=mpg" \
     "to extension=mpg" "status source=20090627-093350.MPG" "status target=20090627-093350.mpg"
 
-  if drive about 30; then pass "dialog: the About box opens from the window menu and closes"; else
-    fail "dialog: About box"; fi
+  # The About box is held open for two seconds, for its screenshot.
+  drive about 30 2 >"$out/about.log" &
+  local about_step=$! about_rect
+  about_rect=$(drive_output rect "About Vidmend")
+  [[ $about_rect =~ ^[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+$ ]] &&
+    timeout 30 import -window root -crop "$about_rect" +repage "$out/about-dialog-wine.png" 2>/dev/null
+  if wait "$about_step"; then
+    pass "dialog: the About box opens from the window menu and closes (screenshot ${out#"$repo"/}/about-dialog-wine.png)"
+  else
+    fail "dialog: About box"
+  fi
+  cat "$out/about.log"
   if drive close 30 && app_ended; then
     pass "dialog: closing the dialog ends the program"
   else

@@ -18,6 +18,11 @@ namespace framework {
 QString DroppedFolder(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  // file://server/share names another computer's file.
+  const QString host = urls.front().host();
+  if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
+    return {};
+  }
   const QFileInfo dropped(urls.front().toLocalFile());
   if (dropped.isDir()) return QDir::toNativeSeparators(QDir::cleanPath(dropped.absoluteFilePath()));
   if (dropped.exists()) return QDir::toNativeSeparators(dropped.absolutePath());

@@ -56,6 +56,8 @@ class FolderFieldTest : public QObject {
         {"a path that does not exist", {QUrl::fromLocalFile(card + "/gone")}, {}},
         {"a web address", {QUrl("https://example.org/videos/")}, {}},
         {"a network share", {QUrl("smb://server/share/videos")}, {}},
+        {"a file URL of another computer", {QUrl("file://server" + folder)}, {}},
+        {"a file URL of this computer by name", {QUrl("file://localhost" + folder)}, folder},
         {"two folders", {QUrl::fromLocalFile(folder), QUrl::fromLocalFile(card)}, {}},
         {"no URL at all", {}, {}},
     };
