@@ -12,8 +12,14 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 CalendarTime CalendarFromSeconds(std::int64_t seconds) {
-  const std::int64_t days = FloorDiv(seconds, 86400);
-  const std::int64_t secondOfDay = seconds - days * 86400;
+  // Taken apart without multiplying back, which would overflow near the
+  // smallest count.
+  std::int64_t days = seconds / 86400;
+  std::int64_t secondOfDay = seconds % 86400;
+  if (secondOfDay < 0) {
+    secondOfDay += 86400;
+    --days;
+  }
 
   // Days since 1970-01-01 to a proleptic Gregorian date, counted in 400-year
   // eras that begin on 1 March so that the leap day ends each year.

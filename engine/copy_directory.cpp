@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "copy_file.h"
+#include "folder_walk.h"
+#include "pass_plan.h"
 #include "vidmend.h"
 
 namespace vidmend {
@@ -8,70 +8,42 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1024 * 1024;  // 512 blocks
 
-// Closes a directory search on every way out.
-class ScopedSearch {
+class CopyVisitor : public WalkVisitor {
  public:
-  ScopedSearch(FileHost& files, SearchHandle handle) : files_(files), handle_(handle) {}
-  ScopedSearch(const ScopedSearch&) = delete;
-  ScopedSearch& operator=(const ScopedSearch&) = delete;
-  ~ScopedSearch() {
-    if (handle_ != kInvalidHandle) files_.FindClose(handle_);
+  CopyVisitor(const Host& host, const CopyOptions& options, PassState& state)
+      : host_(host), options_(options), state_(state) {}
+
+  bool Entry(const std::string& folder, const FindEntry& entry) override {
+    CopyOptions inFolder = options_;
+    inFolder.fromDirectory = folder;
+    return CopyEntry(host_, inFolder, state_, entry) != FileOutcome::Aborted;
   }
-  bool Next(FindEntry& entry) { return files_.FindNext(handle_, entry); }
+  void SpecialFile(const std::string& path) override {
+    host_.user.SpecialFileSkipped(path);
+  }
+  void FolderNotListed(const std::string& folder, ErrorCode code) override {
+    host_.user.FolderNotListed(folder, code);
+  }
+  bool Stopped() override { return host_.user.StopRequested(); }
 
  private:
-  FileHost& files_;
-  SearchHandle handle_;
+  const Host& host_;
+  const CopyOptions& options_;
+  PassState& state_;
 };
-
-// Calls visit for every entry matching pattern whose name does not begin with
-// a full stop, until visit returns false. Returns false in that case.
-template <typename Visit>
-bool ForEachEntry(FileHost& files, const std::string& pattern, Visit visit) {
-  FindEntry entry;
-  const SearchHandle handle = files.FindFirst(pattern, entry);
-  if (handle == kInvalidHandle) return true;
-  ScopedSearch search(files, handle);
-  do {
-    if (!entry.name.empty() && entry.name[0] == '.') continue;
-    if (!visit(entry)) return false;
-  } while (search.Next(entry));
-  return true;
-}
-
-bool CopyFolder(const Host& host, const CopyOptions& options, PassState& state) {
-  FileHost& files = host.files;
-  const bool filesDone = ForEachEntry(
-      files, options.fromDirectory + "*." + options.fromExtension,
-      [&](const FindEntry& entry) {
-        return CopyEntry(host, options, state, entry) != FileOutcome::Aborted;
-      });
-  if (!filesDone) return false;
-  if (!options.copyFromSubDirs) return true;
-
-  return ForEachEntry(files, options.fromDirectory + "*", [&](const FindEntry& entry) {
-    const std::string path = options.fromDirectory + entry.name;
-    if (files.IsReadableFile(path)) return true;
-    const std::string identity = files.FolderIdentity(path);
-    if (!identity.empty() &&
-        std::find(state.walk.begin(), state.walk.end(), identity) != state.walk.end()) {
-      return true;  // a link back up the walk: that folder is being copied already
-    }
-    CopyOptions subFolder = options;
-    subFolder.fromDirectory = path + files.Separator();
-    state.walk.push_back(identity);
-    const bool done = CopyFolder(host, subFolder, state);
-    state.walk.pop_back();
-    return done;
-  });
-}
 
 }  // namespace
 
-bool CopyDirectory(const Host& host, const CopyOptions& options) {
-  PassState state(kChunkSize);
-  state.walk.push_back(host.files.FolderIdentity(options.fromDirectory));
-  return CopyFolder(host, options, state);
+bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyChecks& checks) {
+  PassState state(kChunkSize, checks);
+  state.walk = PassWalkRules(host.files, options);
+  // With overwrite set, every file the pass reads is known before the first
+  // copy, so that no copy replaces one read already or still to come.
+  if (options.overwrite) state.sources = PlanPass(host.files, options, true).sources;
+
+  CopyVisitor visitor(host, options, state);
+  return WalkFolders(host.files, options.fromDirectory, state.walk, visitor) &&
+         !host.user.StopRequested();
 }
 
 }  // namespace vidmend

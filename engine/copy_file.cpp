@@ -38,16 +38,23 @@ class ScopedFile {
   FileHandle handle_;
 };
 
+// Puts text to the user; once a stop is asked for, the answer is Abort
+// without a question. Any answer but Abort and Ignore counts as Retry.
+PromptAnswer Ask(const Host& host, const std::string& text) {
+  if (host.user.StopRequested()) return PromptAnswer::Abort;
+  const PromptAnswer answer = host.user.AskAbortRetryIgnore(text);
+  if (answer == PromptAnswer::Abort || answer == PromptAnswer::Ignore) return answer;
+  return PromptAnswer::Retry;
+}
+
 // Runs operation until it succeeds, asking the user after every failure.
-// Returns no answer on success, otherwise Abort or Ignore; any other answer
-// retries.
+// Returns no answer on success, otherwise Abort or Ignore.
 template <typename Operation, typename PromptText>
 std::optional<PromptAnswer> WithRetry(const Host& host, Operation operation,
                                       PromptText promptText) {
   while (!operation()) {
-    const PromptAnswer answer =
-        host.user.AskAbortRetryIgnore(promptText(host.files.LastError()));
-    if (answer == PromptAnswer::Abort || answer == PromptAnswer::Ignore) return answer;
+    const PromptAnswer answer = Ask(host, promptText(host.files.LastError()));
+    if (answer != PromptAnswer::Retry) return answer;
   }
   return std::nullopt;
 }
@@ -56,8 +63,9 @@ FileOutcome OutcomeOf(PromptAnswer answer) {
   return answer == PromptAnswer::Abort ? FileOutcome::Aborted : FileOutcome::Skipped;
 }
 
+// Why a copy ended before it was whole.
 struct StreamFailure {
-  bool reading = false;
+  enum Kind { Reading, Writing, Stopped } kind;
   ErrorCode code = 0;
 };
 
@@ -95,25 +103,86 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
                                     FileReport& report) {
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
-  if (readBefore && !files.Rewind(source)) return StreamFailure{true, files.LastError()};
+  state.written.Reset();
+  if (readBefore && !files.Rewind(source)) {
+    return StreamFailure{StreamFailure::Reading, files.LastError()};
+  }
   for (;;) {
     std::size_t filled = 0;
     if (!FillChunk(files, source, state.chunk, filled)) {
-      return StreamFailure{true, files.LastError()};
+      return StreamFailure{StreamFailure::Reading, files.LastError()};
     }
     if (filled == 0) return std::nullopt;
     CorrectChunk(state.chunk.data(), filled, report);
     if (!files.Write(target, state.chunk.data(), filled)) {
-      return StreamFailure{false, files.LastError()};
+      return StreamFailure{StreamFailure::Writing, files.LastError()};
     }
+    if (state.checks.hash || state.checks.verify) state.written.Add(state.chunk.data(), filled);
     report.bytes += filled;
     host.user.CopyProgress(report.bytes);
+    if (host.user.StopRequested()) return StreamFailure{StreamFailure::Stopped};
     if (filled < state.chunk.size()) return std::nullopt;
   }
 }
 
+// Reads the flushed copy back from the storage and compares its hash with
+// that of what was written; a difference fails as a write does.
+std::optional<StreamFailure> VerifyCopy(const Host& host, PassState& state,
+                                        FileHandle target) {
+  FileHost& files = host.files;
+  if (!files.FlushTarget(target)) {
+    return StreamFailure{StreamFailure::Writing, files.LastError()};
+  }
+  ContentHash readBack;
+  std::uint64_t offset = 0;
+  for (;;) {
+    std::size_t count = 0;
+    if (!files.ReadBack(target, offset, state.chunk.data(), state.chunk.size(), count)) {
+      return StreamFailure{StreamFailure::Writing, files.LastError()};
+    }
+    if (count == 0) break;
+    readBack.Add(state.chunk.data(), count);
+    offset += count;
+    if (host.user.StopRequested()) return StreamFailure{StreamFailure::Stopped};
+  }
+  if (readBack.Hex() != state.written.Hex()) {
+    return StreamFailure{StreamFailure::Writing, files.DataErrorCode()};
+  }
+  return std::nullopt;
+}
+
+// Creates the copy's file; a name that cannot be a file's fails as any
+// refused creation does.
+std::optional<PromptAnswer> CreateCopy(const Host& host, const TargetPath& target,
+                                       bool overwrite, FileHandle& created) {
+  FileHost& files = host.files;
+  return WithRetry(
+      host,
+      [&] {
+        if (!files.IsValidName(target.baseName)) return false;
+        created = files.CreateTarget(target.path, overwrite);
+        return created != kInvalidHandle;
+      },
+      [&](ErrorCode code) { return WriteFailurePrompt(target.baseName, code, overwrite); });
+}
+
+// The user's answer to a copy that ended before it was whole.
+PromptAnswer AskAboutFailure(const Host& host, const StreamFailure& failure,
+                             const FindEntry& entry, const TargetPath& target) {
+  switch (failure.kind) {
+    case StreamFailure::Reading:
+      return Ask(host, ReadFailurePrompt(entry.name, failure.code));
+    case StreamFailure::Writing:
+      return Ask(host, WriteFailurePrompt(target.baseName, failure.code, true));
+    case StreamFailure::Stopped: break;
+  }
+  return PromptAnswer::Abort;
+}
+
 // Creates, fills and commits the copy, starting again from the first byte on
 // Retry. Returns the open, committed target, or the user's Abort or Ignore.
+// A failed commit leaves nothing under the name that a new attempt could not
+// replace, so Retry always starts afresh.
 std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
                                       const FindEntry& entry, const TargetPath& target,
                                       bool overwrite, FileHandle source,
@@ -121,17 +190,7 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
   FileHost& files = host.files;
   for (bool readBefore = false;; readBefore = true) {
     FileHandle created = kInvalidHandle;
-    if (auto answer = WithRetry(
-            host,
-            [&] {
-              created = files.CreateTarget(target.path, overwrite);
-              return created != kInvalidHandle;
-            },
-            [&](ErrorCode code) {
-              return WriteFailurePrompt(target.baseName, code, overwrite);
-            })) {
-      return answer;
-    }
+    if (auto answer = CreateCopy(host, target, overwrite, created)) return answer;
     ScopedFile attempt(files, created);
     if (!readBefore) {  // the labels change once per file
       host.user.SetStatusLabel(kStatusTargetLabel, target.baseName);
@@ -140,18 +199,39 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
 
     std::optional<StreamFailure> failure =
         Stream(host, state, source, readBefore, created, report);
+    if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
     if (!failure && !files.CommitTarget(created)) {
-      failure = StreamFailure{false, files.LastError()};
+      failure = StreamFailure{StreamFailure::Writing, files.LastError()};
     }
     if (!failure) {
+      if (state.checks.hash || state.checks.verify) report.hash = state.written.Hex();
+      report.verified = state.checks.verify;
       copy.Reset(attempt.Release());
       return std::nullopt;
     }
-    const PromptAnswer answer = host.user.AskAbortRetryIgnore(
-        failure->reading ? ReadFailurePrompt(entry.name, failure->code)
-                         : WriteFailurePrompt(target.baseName, failure->code, true));
-    if (answer == PromptAnswer::Abort || answer == PromptAnswer::Ignore) return answer;
+    attempt.Close();  // nothing is left of a failed attempt before the question
+    const PromptAnswer answer = AskAboutFailure(host, *failure, entry, target);
+    if (answer != PromptAnswer::Retry) return answer;
   }
+}
+
+// With overwrite set, a copy replaces neither a file that this pass reads nor
+// a copy that it made.
+bool MayReplace(FileHost& files, const PassState& state, const std::string& path) {
+  if (state.targetsMade.count(path)) return false;
+  const std::string identity = files.Identity(path);
+  return identity.empty() ||
+         (!state.sources.count(identity) && !state.copiesMade.count(identity));
+}
+
+// Remembers a copy in place, and keeps the walk out of the folder it is in.
+void RememberCopy(FileHost& files, PassState& state, const TargetPath& target) {
+  state.targetsMade.insert(target.path);
+  const std::string identity = files.Identity(target.path);
+  if (!identity.empty()) state.copiesMade.insert(identity);
+  const std::string folder =
+      files.Identity(target.path.substr(0, target.path.size() - target.baseName.size()));
+  if (!folder.empty()) state.walk.excludedFolders.insert(folder);
 }
 
 }  // namespace
@@ -181,15 +261,14 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
 
   const TargetPath target = BuildTargetPath(files, options, entry);
   report.targetPath = target.path;
-  // A copy made earlier in this pass is never replaced by another source.
-  const bool overwrite = options.overwrite && !state.targetsMade.count(target.path);
+  const bool overwrite = options.overwrite && MayReplace(files, state, target.path);
 
   ScopedFile copy(files, kInvalidHandle);
   if (auto answer = WriteCopy(host, state, entry, target, overwrite, source.get(), copy,
                               report)) {
     return finish(OutcomeOf(*answer));
   }
-  state.targetsMade.insert(target.path);
+  RememberCopy(files, state, target);
 
   FileTime created;
   if (auto answer = WithRetry(
@@ -198,13 +277,18 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
     return finish(*answer == PromptAnswer::Abort ? FileOutcome::Aborted
                                                  : FileOutcome::Copied);
   }
+  TimeSetResult timeSet = TimeSetResult::Failed;
   if (auto answer = WithRetry(
-          host, [&] { return files.SetCreationTime(copy.get(), created); },
+          host,
+          [&] {
+            timeSet = files.SetCreationTime(copy.get(), created);
+            return timeSet != TimeSetResult::Failed;
+          },
           [&](ErrorCode code) { return CreationTimeWritePrompt(target.baseName, code); })) {
     return finish(*answer == PromptAnswer::Abort ? FileOutcome::Aborted
                                                  : FileOutcome::Copied);
   }
-  report.creationTimeSet = true;
+  report.creationTimeSet = timeSet == TimeSetResult::Set;
   return finish(FileOutcome::Copied);
 }
 

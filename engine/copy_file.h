@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "content_hash.h"
+#include "folder_walk.h"
 #include "host.h"
 #include "vidmend.h"
 
@@ -13,13 +15,20 @@ namespace vidmend {
 
 // What lives for a whole pass, across its nested folders.
 struct PassState {
-  explicit PassState(std::size_t chunkSize) : chunk(chunkSize) {}
+  PassState(std::size_t chunkSize, const CopyChecks& checks) : chunk(chunkSize), checks(checks) {}
 
   std::vector<std::uint8_t> chunk;  // a multiple of the 2048-byte block
-  // Copies made by this pass; none of them is replaced by a later source.
+  CopyChecks checks;
+  ContentHash written;  // of the copy being written
+  // Copies made by this pass, by path and by identity (which also catches a
+  // name that a case-blind file system takes for another); none of them is
+  // replaced by a later source.
   std::set<std::string> targetsMade;
-  // Identities of the folders from the top down to the one being walked.
-  std::vector<std::string> walk;
+  std::set<std::string> copiesMade;
+  // Identities of the files the pass reads; none of them is ever replaced.
+  std::set<std::string> sources;
+  // The walk's rules; every folder that receives a copy is excluded from it.
+  WalkRules walk;
 };
 
 // Copies entry of options.fromDirectory. Aborted when the user chose Abort.

@@ -17,12 +17,24 @@ using SearchHandle = std::intptr_t;
 using FileHandle = std::intptr_t;
 inline constexpr std::intptr_t kInvalidHandle = -1;
 
+// What a directory entry is, as the host tells it without opening it; links
+// are followed.
+enum class EntryKind {
+  File,     // a regular file: the only kind a pass ever opens
+  Folder,   // a folder that can hold files
+  Special,  // a FIFO, device, socket and the like: never opened
+  Virtual,  // a folder of a file system that holds no files (proc, sysfs, ...)
+  Unknown,  // the host could not tell (a dangling link, say)
+};
+
 // One entry delivered by a directory search.
 struct FindEntry {
   std::string name;  // no folder
   // The creation time as the host counts it; only LocalTime() interprets it.
   // Empty when the host cannot express the time.
   std::optional<std::int64_t> timeCreate;
+  EntryKind kind = EntryKind::Unknown;
+  std::uint64_t size = 0;  // bytes, for a File
 };
 
 // Broken-down local wall-clock time; month 1-12, day 1-31.
@@ -35,9 +47,19 @@ struct CalendarTime {
   int second = 0;
 };
 
-// A file's creation time, carried unchanged from a source to its copy.
+// A file's creation time, carried unchanged from a source to its copy. The
+// units are the host's; a host that counts seconds keeps their fraction apart.
 struct FileTime {
   std::int64_t value = 0;
+  std::uint32_t nanoseconds = 0;
+};
+
+// What became of a creation time set on a copy.
+enum class TimeSetResult {
+  Set,
+  Failed,       // the host refused; LastError() says why
+  NotStorable,  // the copy's file system cannot hold that time: the copy keeps
+                // a time of its own, never a changed one
 };
 
 // Files, folders and times. Every call that can fail returns false or
@@ -50,36 +72,52 @@ class FileHost {
   virtual char Separator() const = 0;
 
   // pattern is a folder path followed by "*" or "*." + extension. Extensions
-  // match without regard to case. Returns kInvalidHandle when nothing matches or
-  // the folder cannot be read; otherwise fills the first entry.
+  // match without regard to case. Returns kInvalidHandle when nothing matches
+  // (LastError() 0) or the folder cannot be listed (LastError() the reason);
+  // otherwise fills the first entry.
   virtual SearchHandle FindFirst(const std::string& pattern, FindEntry& entry) = 0;
   // Fills the next entry; false when there is none.
   virtual bool FindNext(SearchHandle search, FindEntry& entry) = 0;
   virtual void FindClose(SearchHandle search) = 0;
 
-  // True when path opens for reading as a file; a folder never does.
-  virtual bool IsReadableFile(const std::string& path) = 0;
-
   // Opens an existing file for reading, others may read too. A folder fails.
   virtual FileHandle OpenSource(const std::string& path) = 0;
   // Starts a copy that will bear the name path once committed. With overwrite
   // clear it fails where path exists; with it set, an existing file is replaced at
-  // commit. It fails where path is a source that is open right now.
+  // commit, but a folder, or a file the user may not write, fails here already.
+  // It fails where path is a source that is open right now.
   virtual FileHandle CreateTarget(const std::string& path, bool overwrite) = 0;
+  // False, with the host's invalid-name code, where name cannot be one file's
+  // name in a folder (it holds a separator, say).
+  virtual bool IsValidName(const std::string& name) = 0;
 
-  // Reads up to capacity bytes; count 0 with true at the end of the file.
+  // Reads up to capacity bytes; count 0 with true at the end of the file. A
+  // source whose size or modification time changed since it was opened (or
+  // rewound) fails at its end instead: it was not read as one whole.
   virtual bool Read(FileHandle file, void* buffer, std::size_t capacity,
                     std::size_t& count) = 0;
   // Moves a source back to its first byte.
   virtual bool Rewind(FileHandle file) = 0;
   // Writes all of count bytes, or fails.
   virtual bool Write(FileHandle file, const void* data, std::size_t count) = 0;
+  // Puts what was written to a copy not yet committed on disk and drops it
+  // from the caches, so that ReadBack reads it from the storage.
+  virtual bool FlushTarget(FileHandle target) = 0;
+  // Reads up to capacity bytes of an uncommitted copy, from offset; count 0
+  // with true at its end.
+  virtual bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer,
+                        std::size_t capacity, std::size_t& count) = 0;
+  // The code with which a copy that reads back other than written is reported.
+  virtual ErrorCode DataErrorCode() const = 0;
+
   // Puts the written copy on disk and under its name, with the rule of
-  // CreateTarget's overwrite. Until then no file bears the name because of it.
+  // CreateTarget's overwrite. Until then no file bears the name because of it;
+  // after a failure none does either, save a copy that replaced a file (a
+  // Retry replaces it again).
   virtual bool CommitTarget(FileHandle target) = 0;
 
   virtual bool GetCreationTime(FileHandle file, FileTime& time) = 0;
-  virtual bool SetCreationTime(FileHandle file, const FileTime& time) = 0;
+  virtual TimeSetResult SetCreationTime(FileHandle file, const FileTime& time) = 0;
 
   // Closes a source, or a target: one never committed is removed without trace.
   virtual void CloseFile(FileHandle file) = 0;
@@ -93,9 +131,9 @@ class FileHost {
   // inside it cannot be created).
   virtual void MakeDirectory(const std::string& path) = 0;
 
-  // Identity of a folder, the same for every path that reaches it (links
-  // included); empty when unknown. Keeps a walk from entering a folder twice.
-  virtual std::string FolderIdentity(const std::string& path) = 0;
+  // Identity of a file or folder, the same for every path that reaches it
+  // (links included); empty when it does not exist or cannot be told.
+  virtual std::string Identity(const std::string& path) = 0;
 };
 
 // Ids of the two status labels of the main dialog.
@@ -118,6 +156,8 @@ struct FileReport {
   std::uint64_t corrected540Aspect = 0;  // display 540 -> 704, aspect 4:3 -> 16:9
   std::uint64_t corrected540 = 0;        // display 540 -> 704, aspect left alone
   bool creationTimeSet = false;
+  std::string hash;       // of the copy's bytes, where asked for (CopyChecks)
+  bool verified = false;  // read back from the storage and found as written
 };
 
 // The user: Abort / Retry / Ignore questions and the status line.
@@ -135,6 +175,18 @@ class UserHost {
   virtual void FileFinished(const FileReport& report) { (void)report; }
   // Bytes written so far to the current copy; called once per chunk.
   virtual void CopyProgress(std::uint64_t bytesSoFar) { (void)bytesSoFar; }
+
+  // An entry that is not a regular file (FIFO, device, socket, ...): passed
+  // over without being opened.
+  virtual void SpecialFileSkipped(const std::string& path) { (void)path; }
+  // A folder that could not be listed, with the host's reason.
+  virtual void FolderNotListed(const std::string& path, ErrorCode code) {
+    (void)path;
+    (void)code;
+  }
+  // True once the user asked the run to stop (a signal, say): the pass ends as
+  // at Abort, asking nothing more and leaving no unfinished copy behind.
+  virtual bool StopRequested() { return false; }
 };
 
 struct Host {

@@ -72,6 +72,8 @@ TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
                            const FindEntry& entry) {
   std::optional<CalendarTime> created;
   if (entry.timeCreate) created = files.LocalTime(*entry.timeCreate);
+  // A dated name has room for a four-digit year only.
+  if (created && (created->year < 1000 || created->year > 9999)) created.reset();
 
   TargetPath target;
   target.baseName = MakeTargetName(entry.name, created, options.toExtension);

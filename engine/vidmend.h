@@ -27,11 +27,19 @@ struct CopyOptions {
   bool overwrite = false;
 };
 
+// Checks of each copy beyond the copy pass's own.
+struct CopyChecks {
+  bool hash = false;    // hash what is written (FileReport::hash)
+  bool verify = false;  // read each copy back from the storage before it gets
+                        // its name; a difference is a failed write (implies hash)
+};
+
 // Copies every file of options.fromDirectory whose name carries fromExtension
 // (and, with copyFromSubDirs, those of its sub-folders) into toDirectory,
 // correcting the picture format on the way. Returns false when the user chose
 // Abort, true otherwise.
-bool CopyDirectory(const Host& host, const CopyOptions& options);
+bool CopyDirectory(const Host& host, const CopyOptions& options,
+                   const CopyChecks& checks = {});
 
 // folder with separator appended where it does not already end in one.
 std::string WithTrailingSeparator(std::string folder, char separator);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Measures a copy pass against a plain 1 MiB read/write loop on the same file.
+# Measures a copy pass against a plain 1 MiB read/write loop on the same file,
+# then what hashing and read-back verification cost it.
 #   scripts/bench.sh [SIZE_MIB] [FOLDER]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 build="$top/build/release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDMEND_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vidmend_bench vidmend-cli
+cmake --build "$build" -j "$(nproc)" --target vidmend_bench vidmend_bench_checks vidmend-cli
 "$build/bench/vidmend_bench" --size-mib "${1:-1024}" --folder "${2:-${TMPDIR:-/var/tmp}}" \
   --cli "$build/cli/vidmend-cli"
+"$build/bench/vidmend_bench_checks" --size-mib "${1:-1024}" --folder "${2:-${TMPDIR:-/var/tmp}}"

@@ -115,6 +115,14 @@ FileHandle PosixFileHost::CreateTarget(const std::string& path, bool overwrite) 
   return file.fd;
 }
 
+bool PosixFileHost::IsValidName(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos || name == "." || name == "..") {
+    return Fail(EINVAL);
+  }
+  return true;
+}
+
 bool PosixFileHost::Read(FileHandle handle, void* buffer, std::size_t capacity,
                          std::size_t& count) {
   count = 0;
@@ -161,16 +169,20 @@ bool PosixFileHost::GetCreationTime(FileHandle handle, FileTime& time) {
   return true;
 }
 
-bool PosixFileHost::SetCreationTime(FileHandle handle, const FileTime& time) {
+TimeSetResult PosixFileHost::SetCreationTime(FileHandle handle, const FileTime& time) {
+  const auto failed = [this](int error) {
+    Fail(error);
+    return TimeSetResult::Failed;
+  };
   OpenFile* file = Find(handle);
-  if (file == nullptr) return false;
+  if (file == nullptr) return TimeSetResult::Failed;
   // A source is never changed; its descriptor is read-only anyway.
-  if (!file->isTarget) return Fail(EBADF);
-  if (!SetModificationTime(file->fd, time.value)) return Fail(errno);
+  if (!file->isTarget) return failed(EBADF);
+  if (!SetModificationTime(file->fd, time.value)) return failed(errno);
   // A committed copy is already under its name; its time goes to disk now, so
   // that a failure shows here and not in a silent close.
-  if (file->isTarget && file->committed && fsync(file->fd) != 0) return Fail(errno);
-  return true;
+  if (file->isTarget && file->committed && fsync(file->fd) != 0) return failed(errno);
+  return TimeSetResult::Set;
 }
 
 void PosixFileHost::CloseFile(FileHandle handle) {
@@ -188,7 +200,7 @@ std::optional<CalendarTime> PosixFileHost::LocalTime(std::int64_t timeCreate) co
 
 void PosixFileHost::MakeDirectory(const std::string& path) { mkdir(path.c_str(), 0777); }
 
-std::string PosixFileHost::FolderIdentity(const std::string& path) {
+std::string PosixFileHost::Identity(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     Fail(errno);

@@ -1,6 +1,7 @@
 // Directory search of the POSIX host: matching names and their wall-clock
 // creation times.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -21,7 +22,10 @@ SearchHandle PosixFileHost::FindFirst(const std::string& pattern, FindEntry& ent
   }
   search->mounts = ParseMountInfo(sources_.mountTable());
   search->sysTzMinutesWest = sources_.sysTzMinutesWest();
-  if (!ReadNextMatch(*search, entry)) return kInvalidHandle;
+  if (!ReadNextMatch(*search, entry)) {
+    if (lastError_ == ENOENT) lastError_ = 0;  // the folder was read; nothing matched
+    return kInvalidHandle;
+  }
 
   const SearchHandle handle = nextSearch_++;
   searches_[handle] = std::move(search);
@@ -49,6 +53,15 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
     path += name;
     entry.name = name;
     entry.timeCreate = WallClockCreation(search, path);
+    struct stat st {};
+    entry.kind = EntryKind::Unknown;
+    entry.size = 0;
+    if (stat(path.c_str(), &st) == 0) {
+      entry.size = static_cast<std::uint64_t>(st.st_size);
+      entry.kind = S_ISREG(st.st_mode)   ? EntryKind::File
+                   : S_ISDIR(st.st_mode) ? EntryKind::Folder
+                                         : EntryKind::Special;
+    }
     return true;
   }
 }

@@ -61,7 +61,7 @@ int CreateTempBeside(const std::string& finalPath, std::string& tempPath) {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     tempPath = stem + RandomSuffix();
     const int fd =
-        open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

@@ -129,12 +129,23 @@ bool Win32FileHost::GetCreationTime(FileHandle file, FileTime& time) {
   return true;
 }
 
-bool Win32FileHost::SetCreationTime(FileHandle file, const FileTime& time) {
+TimeSetResult Win32FileHost::SetCreationTime(FileHandle file, const FileTime& time) {
   const auto ticks = static_cast<std::uint64_t>(time.value);
   FILETIME created;
   created.dwLowDateTime = static_cast<DWORD>(ticks);
   created.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  if (!SetFileTime(AsHandle(file), &created, nullptr, nullptr)) return FailWithLastError();
+  if (!SetFileTime(AsHandle(file), &created, nullptr, nullptr)) {
+    FailWithLastError();
+    return TimeSetResult::Failed;
+  }
+  return TimeSetResult::Set;
+}
+
+bool Win32FileHost::IsValidName(const std::string& name) {
+  // Besides the separators, ':' would name a stream of another file.
+  if (name.empty() || name.find_first_of(std::string("\\/:*?\"<>|\0", 10)) != std::string::npos) {
+    return Fail(ERROR_INVALID_NAME);
+  }
   return true;
 }
 
@@ -153,7 +164,7 @@ std::optional<CalendarTime> Win32FileHost::LocalTime(std::int64_t timeCreate) co
 
 void Win32FileHost::MakeDirectory(const std::string& path) { _mkdir(path.c_str()); }
 
-std::string Win32FileHost::FolderIdentity(const std::string& path) {
+std::string Win32FileHost::Identity(const std::string& path) {
   HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

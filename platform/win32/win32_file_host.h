@@ -26,21 +26,27 @@ class Win32FileHost : public FileHost {
   bool FindNext(SearchHandle search, FindEntry& entry) override;
   void FindClose(SearchHandle search) override;
 
-  bool IsReadableFile(const std::string& path) override;
+  // True when path opens for reading as a file; a folder never does.
+  bool IsReadableFile(const std::string& path);
   FileHandle OpenSource(const std::string& path) override;
   // The copy is written under a temporary dot-name in path's folder and takes
   // its name at CommitTarget; a path held open as a source fails at once with
   // a sharing violation.
   FileHandle CreateTarget(const std::string& path, bool overwrite) override;
+  bool IsValidName(const std::string& name) override;
 
   bool Read(FileHandle file, void* buffer, std::size_t capacity,
             std::size_t& count) override;
   bool Rewind(FileHandle file) override;
   bool Write(FileHandle file, const void* data, std::size_t count) override;
+  bool FlushTarget(FileHandle target) override;
+  bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,
+                std::size_t& count) override;
+  ErrorCode DataErrorCode() const override;
   bool CommitTarget(FileHandle target) override;
 
   bool GetCreationTime(FileHandle file, FileTime& time) override;
-  bool SetCreationTime(FileHandle file, const FileTime& time) override;
+  TimeSetResult SetCreationTime(FileHandle file, const FileTime& time) override;
 
   void CloseFile(FileHandle file) override;
 
@@ -51,7 +57,7 @@ class Win32FileHost : public FileHost {
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override;
 
   void MakeDirectory(const std::string& path) override;
-  std::string FolderIdentity(const std::string& path) override;
+  std::string Identity(const std::string& path) override;
 
  private:
   struct Search;

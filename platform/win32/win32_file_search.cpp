@@ -14,6 +14,9 @@ FindEntry EntryFrom(const WIN32_FIND_DATAA& data) {
       (static_cast<FileTimeTicks>(data.ftCreationTime.dwHighDateTime) << 32) |
       data.ftCreationTime.dwLowDateTime;
   entry.timeCreate = WallClockSecondsFromUtcTicks(created);
+  const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.kind = folder ? EntryKind::Folder : EntryKind::File;
+  entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return entry;
 }
 
@@ -26,12 +29,15 @@ SearchHandle Win32FileHost::FindFirst(const std::string& pattern, FindEntry& ent
   search->find = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &search->data,
                                   FindExSearchNameMatch, nullptr, 0);
   if (search->find == INVALID_HANDLE_VALUE) {
-    FailWithLastError();
+    // A folder that holds nothing that matches is no failure.
+    const DWORD error = GetLastError();
+    Fail(error == ERROR_FILE_NOT_FOUND ? 0 : error);
     return kInvalidHandle;
   }
   search->pending = true;
   if (!ReadNextMatch(*search, entry)) {
     ::FindClose(search->find);
+    if (lastError_ == ERROR_NO_MORE_FILES) lastError_ = 0;
     return kInvalidHandle;
   }
   const SearchHandle handle = nextSearch_++;

@@ -57,8 +57,11 @@ std::unique_ptr<Win32TargetFile> Win32TargetFile::Create(const std::string& path
   const std::string folder = FolderOf(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string tempPath = TempName(folder);
+    // Others may only read it: the copy is read back through a second,
+    // unbuffered handle before it is committed.
     HANDLE handle = CreateFileA(tempPath.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-                                0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       return std::unique_ptr<Win32TargetFile>(
           new Win32TargetFile(handle, path, std::move(tempPath), overwrite));

@@ -345,13 +345,12 @@ TEST_F(CopyPass, AFolderReachedAgainThroughALinkIsNotEnteredTwice) {
   EXPECT_TRUE(user.prompts.empty());
 }
 
-TEST_F(CopyPass, AnUnopenableFileInTheSecondPassCountsAsAnEmptyFolder) {
+TEST_F(CopyPass, TheSecondPassNeitherOpensNorEntersAFile) {
   files.AddFile("/card/locked.dat", "x");
-  files.FailOn("IsReadableFile", "/card/locked.dat", {32});
   options.copyFromSubDirs = true;
   EXPECT_TRUE(Run());
-  const auto searches = files.CallsOf("FindFirst");
-  EXPECT_NE(std::find(searches.begin(), searches.end(), "/card/locked.dat/*.mpg"), searches.end());
+  EXPECT_EQ(files.CallsOf("FindFirst"), (std::vector<std::string>{"/card/*.mpg", "/card/*"}));
+  EXPECT_TRUE(files.CallsOf("OpenSource").empty());
   EXPECT_TRUE(user.prompts.empty());
 }
 

@@ -44,10 +44,11 @@ class FakeFileHost : public FileHost {
  public:
   struct Node {
     bool folder = false;
+    bool special = false;                    // a FIFO or device: never to be opened
     std::string bytes;
     std::optional<std::int64_t> timeCreate;  // what a search reports
     std::int64_t creationTime = 0;           // what GetCreationTime reads
-    std::string identity;                    // folders: empty means the path
+    std::string identity;                    // empty means the path
   };
 
   explicit FakeFileHost(char separator = '/') : separator_(separator) {}
@@ -68,6 +69,11 @@ class FakeFileHost : public FileHost {
     node.creationTime = creationTime;
     nodes[path] = node;
   }
+  void AddSpecial(const std::string& path) {
+    Node node;
+    node.special = true;
+    nodes[path] = node;
+  }
   // The next calls of operation on path fail with these codes, one call each.
   void FailOn(const std::string& operation, const std::string& path,
               std::vector<ErrorCode> codes) {
@@ -76,6 +82,10 @@ class FakeFileHost : public FileHost {
   }
   // Each Read delivers at most this many bytes.
   std::size_t readLimit = SIZE_MAX;
+  // Identities ignore case, as on a case-blind file system.
+  bool caseBlindIdentities = false;
+  // Copies at these paths cannot hold their creation time.
+  std::vector<std::string> unstorableTimes;
 
   // --- what happened ---
   std::map<std::string, Node> nodes;
@@ -100,13 +110,21 @@ class FakeFileHost : public FileHost {
     const std::size_t cut = pattern.rfind(separator_);
     const std::string folder = pattern.substr(0, cut);
     const std::string wildcard = pattern.substr(cut + 1);
-    if (Fails("FindFirst", folder) || !IsFolder(folder)) return kInvalidHandle;
+    if (Fails("FindFirst", folder)) return kInvalidHandle;
+    if (!IsFolder(folder)) {
+      error_ = 3;
+      return kInvalidHandle;
+    }
+    error_ = 0;
     std::vector<FindEntry> found;
     for (const auto& [path, node] : nodes) {
       if (path.size() <= folder.size() + 1 || path.compare(0, folder.size() + 1, folder + separator_) != 0) continue;
       const std::string name = path.substr(folder.size() + 1);
       if (name.find(separator_) != std::string::npos || !MatchesWildcard(wildcard, name)) continue;
-      found.push_back(FindEntry{name, node.timeCreate});
+      const EntryKind kind = node.folder    ? EntryKind::Folder
+                             : node.special ? EntryKind::Special
+                                            : EntryKind::File;
+      found.push_back(FindEntry{name, node.timeCreate, kind, node.bytes.size()});
     }
     if (found.empty()) return kInvalidHandle;
     const SearchHandle handle = next_++;
@@ -125,18 +143,11 @@ class FakeFileHost : public FileHost {
     searches_.erase(search);
   }
 
-  bool IsReadableFile(const std::string& path) override {
-    calls.push_back("IsReadableFile " + path);
-    if (Fails("IsReadableFile", path)) return false;
-    auto it = nodes.find(path);
-    return it != nodes.end() && !it->second.folder;
-  }
-
   FileHandle OpenSource(const std::string& path) override {
     calls.push_back("OpenSource " + path);
     if (Fails("OpenSource", path)) return kInvalidHandle;
     auto it = nodes.find(path);
-    if (it == nodes.end() || it->second.folder) {
+    if (it == nodes.end() || it->second.folder || it->second.special) {
       error_ = it == nodes.end() ? 2 : 5;
       return kInvalidHandle;
     }
@@ -162,6 +173,14 @@ class FakeFileHost : public FileHost {
     return handle;
   }
 
+  bool IsValidName(const std::string& name) override {
+    if (name.find(separator_) == std::string::npos && name.find('\0') == std::string::npos) {
+      return true;
+    }
+    error_ = 123;
+    return false;
+  }
+
   bool Read(FileHandle file, void* buffer, std::size_t capacity, std::size_t& count) override {
     OpenFile& open = files_.at(file);
     if (Fails("Read", open.path)) return false;
@@ -183,6 +202,30 @@ class FakeFileHost : public FileHost {
     open.written.append(static_cast<const char*>(data), count);
     return true;
   }
+  // Reads back the bytes written, with the byte at flippedByte changed (none
+  // when negative), as storage that lost a bit would.
+  long long flippedByte = -1;
+  bool FlushTarget(FileHandle target) override {
+    OpenFile& open = files_.at(target);
+    calls.push_back("FlushTarget " + open.path);
+    return !Fails("FlushTarget", open.path);
+  }
+  bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,
+                std::size_t& count) override {
+    OpenFile& open = files_.at(target);
+    if (Fails("ReadBack", open.path)) return false;
+    const std::string& stored = open.written;
+    count = offset < stored.size() ? std::min(capacity, stored.size() - offset) : 0;
+    char* out = static_cast<char*>(buffer);
+    std::copy_n(stored.data() + offset, count, out);
+    const auto flipped = static_cast<std::uint64_t>(flippedByte);
+    if (flippedByte >= 0 && flipped >= offset && flipped < offset + count) {
+      out[flipped - offset] = static_cast<char>(out[flipped - offset] ^ 0x01);
+      flippedByte = -1;  // the next copy reads back sound
+    }
+    return true;
+  }
+  ErrorCode DataErrorCode() const override { return 23; }
   bool CommitTarget(FileHandle target) override {
     OpenFile& open = files_.at(target);
     calls.push_back("CommitTarget " + open.path);
@@ -204,12 +247,15 @@ class FakeFileHost : public FileHost {
     time.value = nodes.at(open.path).creationTime;
     return true;
   }
-  bool SetCreationTime(FileHandle file, const FileTime& time) override {
+  TimeSetResult SetCreationTime(FileHandle file, const FileTime& time) override {
     const OpenFile& open = files_.at(file);
     calls.push_back("SetCreationTime " + open.path);
-    if (Fails("SetCreationTime", open.path)) return false;
+    if (Fails("SetCreationTime", open.path)) return TimeSetResult::Failed;
+    if (std::count(unstorableTimes.begin(), unstorableTimes.end(), open.path)) {
+      return TimeSetResult::NotStorable;
+    }
     nodes.at(open.path).creationTime = time.value;
-    return true;
+    return TimeSetResult::Set;
   }
   void CloseFile(FileHandle file) override {
     const OpenFile& open = files_.at(file);
@@ -225,12 +271,23 @@ class FakeFileHost : public FileHost {
     madeFolders.push_back(path);
     if (!Exists(path)) AddFolder(path);
   }
-  std::string FolderIdentity(const std::string& path) override {
-    std::string folder = path;
-    if (!folder.empty() && folder.back() == separator_) folder.pop_back();
-    auto it = nodes.find(folder);
-    if (it == nodes.end() || !it->second.folder) return {};
-    return it->second.identity.empty() ? folder : it->second.identity;
+  std::string Identity(const std::string& path) override {
+    std::string name = path;
+    if (!name.empty() && name.back() == separator_) name.pop_back();
+    if (caseBlindIdentities) {
+      const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+      };
+      for (const auto& [stored, node] : nodes) {
+        if (lower(stored) == lower(name)) return lower(name);
+      }
+      return {};
+    }
+    auto it = nodes.find(name);
+    if (it == nodes.end()) return {};
+    return it->second.identity.empty() ? name : it->second.identity;
   }
 
  private:
@@ -283,6 +340,25 @@ class ScriptedUser : public UserHost {
     labelLog.push_back(std::to_string(labelId) + " " + text);
   }
   void FileFinished(const FileReport& report) override { reports.push_back(report); }
+
+  // Notices of special files and folders not listed, as "special PATH" and
+  // "unlisted PATH CODE".
+  std::vector<std::string> notices;
+  void SpecialFileSkipped(const std::string& path) override {
+    notices.push_back("special " + path);
+  }
+  void FolderNotListed(const std::string& path, ErrorCode code) override {
+    notices.push_back("unlisted " + path + " " + std::to_string(code));
+  }
+
+  // A stop is asked for once this many chunks have been copied (never when
+  // negative).
+  int stopAfterChunks = -1;
+  int chunksCopied = 0;
+  void CopyProgress(std::uint64_t) override { ++chunksCopied; }
+  bool StopRequested() override {
+    return stopAfterChunks >= 0 && chunksCopied >= stopAfterChunks;
+  }
 };
 
 }  // namespace vidmend::testing

@@ -50,7 +50,7 @@ TEST_F(CreationTimeTest, CopyReadsBackTheTimeItWasGiven) {
     ASSERT_NE(target, kInvalidHandle);
     ASSERT_TRUE(host_.Write(target, "x", 1));
     ASSERT_TRUE(host_.CommitTarget(target));
-    ASSERT_TRUE(host_.SetCreationTime(target, FileTime{value}));
+    ASSERT_EQ(host_.SetCreationTime(target, FileTime{value}), TimeSetResult::Set);
     host_.CloseFile(target);
     EXPECT_EQ(ReadBack(path), value);
   }
@@ -60,7 +60,7 @@ TEST_F(CreationTimeTest, SetBeforeCommitHoldsToo) {
   const std::string path = folder_ / "copy.mpg";
   const FileHandle target = host_.CreateTarget(path, false);
   ASSERT_NE(target, kInvalidHandle);
-  ASSERT_TRUE(host_.SetCreationTime(target, FileTime{1246095230'000000000}));
+  ASSERT_EQ(host_.SetCreationTime(target, FileTime{1246095230'000000000}), TimeSetResult::Set);
   ASSERT_TRUE(host_.CommitTarget(target));
   host_.CloseFile(target);
   EXPECT_EQ(ReadBack(path), 1246095230'000000000);
@@ -95,7 +95,7 @@ TEST_F(CreationTimeTest, IsTheEarlierOfBirthAndModification) {
 TEST_F(CreationTimeTest, ClosedHandleHasNoTime) {
   FileTime time;
   EXPECT_FALSE(host_.GetCreationTime(kInvalidHandle, time));
-  EXPECT_FALSE(host_.SetCreationTime(kInvalidHandle, time));
+  EXPECT_EQ(host_.SetCreationTime(kInvalidHandle, time), TimeSetResult::Failed);
   EXPECT_EQ(host_.LastError(), static_cast<ErrorCode>(EBADF));
 }
 

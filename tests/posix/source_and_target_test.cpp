@@ -68,13 +68,13 @@ TEST_F(HostFilesTest, FolderNeverOpensAsFileOrSource) {
   }
 }
 
-TEST_F(HostFilesTest, FolderIdentityIsTheSameThroughALink) {
-  const std::string sub = host_.FolderIdentity(folder_ / "sub");
+TEST_F(HostFilesTest, IdentityIsTheSameThroughALink) {
+  const std::string sub = host_.Identity(folder_ / "sub");
   EXPECT_FALSE(sub.empty());
-  EXPECT_EQ(host_.FolderIdentity(folder_ / "link"), sub);
-  EXPECT_EQ(host_.FolderIdentity(folder_ / "link/"), sub);
-  EXPECT_NE(host_.FolderIdentity(folder_.path()), sub);
-  EXPECT_EQ(host_.FolderIdentity(folder_ / "missing"), "");
+  EXPECT_EQ(host_.Identity(folder_ / "link"), sub);
+  EXPECT_EQ(host_.Identity(folder_ / "link/"), sub);
+  EXPECT_NE(host_.Identity(folder_.path()), sub);
+  EXPECT_EQ(host_.Identity(folder_ / "missing"), "");
 }
 
 TEST_F(HostFilesTest, SourceReadsToTheEndAndRewinds) {
@@ -96,7 +96,7 @@ TEST_F(HostFilesTest, SourceReadsToTheEndAndRewinds) {
   struct stat before {};
   ASSERT_EQ(stat((folder_ / "a.mpg").c_str(), &before), 0);
   EXPECT_FALSE(host_.Write(source, "x", 1));
-  EXPECT_FALSE(host_.SetCreationTime(source, FileTime{0}));
+  EXPECT_EQ(host_.SetCreationTime(source, FileTime{0}), TimeSetResult::Failed);
   host_.CloseFile(source);
   EXPECT_EQ(testing::ReadFile(folder_ / "a.mpg"), "source bytes");
   struct stat after {};
@@ -139,7 +139,7 @@ TEST_F(HostFilesTest, CreateNewCopyAppearsOnlyAtCommit) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
   // The handle stays open after the commit, and a commit is not undone at close.
-  EXPECT_TRUE(host_.SetCreationTime(target, FileTime{1246095230'000000000}));
+  EXPECT_EQ(host_.SetCreationTime(target, FileTime{1246095230'000000000}), TimeSetResult::Set);
   host_.CloseFile(target);
   EXPECT_EQ(testing::ReadFile(path), "copy");
 }
@@ -239,7 +239,7 @@ TEST_F(HostFilesTest, MakeDirectoryMakesOneLevelSilently) {
   host_.MakeDirectory(folder_ / "2009-06-27");  // exists already: no complaint
   host_.MakeDirectory(folder_ / "missing/2009-06-27");
   EXPECT_TRUE(host_.IsReadableFile(folder_ / "a.mpg"));
-  EXPECT_FALSE(host_.FolderIdentity(folder_ / "2009-06-27").empty());
+  EXPECT_FALSE(host_.Identity(folder_ / "2009-06-27").empty());
   EXPECT_FALSE(testing::Exists(folder_ / "missing"));
 }
 

@@ -96,18 +96,18 @@ TEST_F(FileHostTest, MakeDirectoryMakesOneFolderAndIgnoresFailure) {
   EXPECT_EQ(test::NamesIn(folder.Path()), (std::vector<std::string>{"2009-06-27"}));
 }
 
-TEST_F(FileHostTest, FolderIdentityIsTheSameForEveryPathToAFolder) {
+TEST_F(FileHostTest, IdentityIsTheSameForEveryPathToAFolder) {
   test::MakeFolder(folder / "dates");
   test::MakeFolder(folder / "other");
-  const std::string identity = host.FolderIdentity(folder / "dates");
+  const std::string identity = host.Identity(folder / "dates");
   ASSERT_FALSE(identity.empty());
   for (const std::string& path :
        {folder / "dates\\", folder / "DATES", folder / "dates\\..\\dates", folder / "./dates"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(host.FolderIdentity(path), identity);
+    EXPECT_EQ(host.Identity(path), identity);
   }
-  EXPECT_NE(host.FolderIdentity(folder / "other"), identity);
-  EXPECT_EQ(host.FolderIdentity(folder / "missing"), "");
+  EXPECT_NE(host.Identity(folder / "other"), identity);
+  EXPECT_EQ(host.Identity(folder / "missing"), "");
   EXPECT_EQ(host.LastError(), static_cast<ErrorCode>(ERROR_FILE_NOT_FOUND));
 }
 

@@ -138,7 +138,7 @@ TEST_F(TargetTest, TheHandleStaysUsableAfterTheCommit) {
   ASSERT_TRUE(host.CommitTarget(target));
   FileTime time;
   EXPECT_TRUE(host.GetCreationTime(target, time));
-  EXPECT_TRUE(host.SetCreationTime(target, time));
+  EXPECT_EQ(host.SetCreationTime(target, time), TimeSetResult::Set);
   ASSERT_TRUE(host.Write(target, "def", 3));
   host.CloseFile(target);
   EXPECT_EQ(ReadWholeFile(Target()), "abcdef");
@@ -168,7 +168,7 @@ TEST_F(TargetTest, CreationTimePassesFromSourceToCopy) {
   const FileHandle target = host.CreateTarget(Target(), false);
   ASSERT_NE(target, kInvalidHandle);
   ASSERT_TRUE(host.CommitTarget(target));
-  ASSERT_TRUE(host.SetCreationTime(target, recorded));
+  ASSERT_EQ(host.SetCreationTime(target, recorded), TimeSetResult::Set);
   host.CloseFile(target);
 
   HANDLE copy = CreateFileA(Target().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,

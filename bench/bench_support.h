@@ -1,0 +1,30 @@
+// What the benchmarks share: a recording-like file, a plain copy to measure
+// against, and a user who is never asked anything.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "host.h"
+
+namespace vidmend::bench {
+
+class SilentUser : public UserHost {
+ public:
+  PromptAnswer AskAbortRetryIgnore(const std::string& text) override;
+  void SetStatusLabel(int, const std::string&) override {}
+};
+
+[[noreturn]] void Fail(const std::string& what);
+
+// A recording-like file of size bytes: every 2048-byte block a pack
+// announcing 720 x 576.
+void MakeRecording(const std::filesystem::path& path, std::uint64_t size);
+
+// Copies from to to with a plain 1 MiB read/write loop ending in fsync.
+double PlainCopySeconds(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Seconds that command takes through the shell; fails where it fails.
+double CommandSeconds(const std::string& command);
+
+}  // namespace vidmend::bench

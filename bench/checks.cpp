@@ -1,0 +1,99 @@
+// What hashing and verifying cost a copy pass: the pass alone, with hashing,
+// with read-back verification, and the pass followed by one direct read of the
+// copy (dd iflag=direct), all on the same file in the same run.
+//
+//   vidmend_bench_checks [--size-mib N] [--folder DIR]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "posix_file_host.h"
+#include "vidmend.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace vidmend::bench;
+
+namespace {
+
+double PassSeconds(const fs::path& source, const fs::path& target,
+                   const vidmend::CopyChecks& checks) {
+  vidmend::PosixFileHost files;
+  SilentUser user;
+  vidmend::CopyOptions options;
+  options.fromDirectory = source.string() + "/";
+  options.toDirectory = target.string() + "/";
+  options.fromExtension = options.toExtension = "mpg";
+  options.overwrite = true;
+  const auto start = Clock::now();
+  if (!vidmend::CopyDirectory(vidmend::Host{files, user}, options, checks)) {
+    Fail("copy pass aborted");
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t sizeMiB = 1024;
+  fs::path folder = fs::temp_directory_path();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--size-mib") sizeMiB = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (flag == "--folder") folder = argv[i + 1];
+  }
+  const fs::path work = folder / ("vidmend-bench-checks-" + std::to_string(::getpid()));
+  const fs::path source = work / "card", target = work / "copies";
+  fs::create_directories(source);
+  const fs::path recording = source / "MOV001.MPG";
+  MakeRecording(recording, sizeMiB << 20);
+  const double megabytes = static_cast<double>(sizeMiB << 20) / 1e6;
+  PlainCopySeconds(recording, work / "warm-up");
+  fs::remove(work / "warm-up");
+
+  const auto settle = [&] {
+    fs::remove_all(target);
+    fs::create_directories(target);
+    ::sync();
+  };
+  std::vector<double> plain, hashed, verified, thenDd, ratios;
+  std::printf("file: %llu MiB, warm cache, every pass ends with fsync\n",
+              static_cast<unsigned long long>(sizeMiB));
+  for (int round = 1; round <= 5; ++round) {
+    settle();
+    plain.push_back(PassSeconds(source, target, {}));
+    settle();
+    hashed.push_back(PassSeconds(source, target, {true, false}));
+    settle();
+    verified.push_back(PassSeconds(source, target, {true, true}));
+    settle();
+    const double pass = PassSeconds(source, target, {});
+    const std::string copyName = fs::directory_iterator(target)->path().string();
+    const double dd =
+        CommandSeconds("dd if='" + copyName + "' iflag=direct bs=1M of=/dev/null status=none");
+    thenDd.push_back(pass + dd);
+    ratios.push_back(verified.back() / thenDd.back());
+    std::printf("round %d: pass %.0f MB/s, hashed %.0f MB/s, verified %.0f MB/s, "
+                "pass + direct read %.0f MB/s, verified / (pass + direct read) %.2f\n",
+                round, megabytes / plain.back(), megabytes / hashed.back(),
+                megabytes / verified.back(), megabytes / thenDd.back(), ratios.back());
+  }
+  std::printf("median: pass %.0f MB/s, hashed %.0f MB/s (%.2f of the pass)\n",
+              megabytes / Median(plain), megabytes / Median(hashed),
+              Median(plain) / Median(hashed));
+  std::printf("verified / (pass, then dd iflag=direct): median %.2f (goal <= 1.10)\n",
+              Median(ratios));
+  fs::remove_all(work);
+  return 0;
+}

@@ -1,0 +1,31 @@
+// The progress line of vidmend-cli: where a pass stands, how fast it goes and
+// how long it has left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vidmend::cli {
+
+struct PassProgress {
+  std::uint64_t fileNumber = 0;  // of the file being copied, from 1
+  std::uint64_t fileCount = 0;
+  std::string source;            // as printed
+  std::string target;            // as printed, relative to the target folder
+  std::uint64_t bytesDone = 0;   // of the whole pass
+  std::uint64_t bytesTotal = 0;
+  double seconds = 0;            // since the copying began
+};
+
+// "[3/12] MOV003.MOD -> 2009-06-27/20090627-093310.mpg  1.2 GB of 4.0 GB
+// 35.2 MB/s  1:20 left"; the rate and the time left only once there is a
+// rate to tell.
+std::string FormatProgressLine(const PassProgress& progress);
+
+// "35.2 MB/s" for bytes over seconds; empty where no rate can be told.
+std::string FormatRate(std::uint64_t bytes, double seconds);
+
+// "1:20", "1:02:03".
+std::string FormatDuration(double seconds);
+
+}  // namespace vidmend::cli

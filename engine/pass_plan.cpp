@@ -1,0 +1,49 @@
+#include "pass_plan.h"
+
+namespace vidmend {
+namespace {
+
+class PlanVisitor : public WalkVisitor {
+ public:
+  PlanVisitor(FileHost& files, bool withIdentities, PassPlan& plan)
+      : files_(files), withIdentities_(withIdentities), plan_(plan) {}
+
+  bool Entry(const std::string& folder, const FindEntry& entry) override {
+    if (entry.kind != EntryKind::File) return true;  // the pass will only ask about it
+    ++plan_.files;
+    plan_.bytes += entry.size;
+    if (withIdentities_) {
+      const std::string identity = files_.Identity(folder + entry.name);
+      if (!identity.empty()) plan_.sources.insert(identity);
+    }
+    return true;
+  }
+  void SpecialFile(const std::string&) override {}
+  void FolderNotListed(const std::string&, ErrorCode) override {}
+
+ private:
+  FileHost& files_;
+  bool withIdentities_;
+  PassPlan& plan_;
+};
+
+}  // namespace
+
+WalkRules PassWalkRules(FileHost& files, const CopyOptions& options) {
+  WalkRules rules;
+  rules.extension = options.fromExtension;
+  rules.recursive = options.copyFromSubDirs;
+  const std::string target = files.Identity(options.toDirectory);
+  if (!target.empty()) rules.excludedFolders.insert(target);
+  return rules;
+}
+
+PassPlan PlanPass(FileHost& files, const CopyOptions& options, bool withIdentities) {
+  PassPlan plan;
+  WalkRules rules = PassWalkRules(files, options);
+  PlanVisitor visitor(files, withIdentities, plan);
+  WalkFolders(files, options.fromDirectory, rules, visitor);
+  return plan;
+}
+
+}  // namespace vidmend
