@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "native_path.h"
+
 namespace vidmend::cli {
 namespace {
 
@@ -15,7 +17,7 @@ constexpr ErrorCode kFileExists = EEXIST;
 
 bool NameIsTaken(const std::string& path) {
   std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() !=
+  return std::filesystem::symlink_status(NativePath(path), error).type() !=
          std::filesystem::file_type::not_found;
 }
 

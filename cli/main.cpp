@@ -20,6 +20,7 @@
 #include "command_line.h"
 #include "dry_run_file_host.h"
 #include "native_file_host.h"
+#include "native_path.h"
 #include "terminal_user.h"
 #include "vidmend.h"
 
@@ -29,7 +30,7 @@ enum ExitStatus { kAllCopied = 0, kAborted = 1, kBadUsage = 2, kSomeSkipped = 3 
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  return std::filesystem::is_directory(vidmend::cli::NativePath(path), error);
 }
 
 int BadUsage(const std::string& message) {
