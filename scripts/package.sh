@@ -32,7 +32,7 @@ deb() {
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDMEND_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-  cmake --build "$build" -j2
+  cmake --build "$build" -j2 --target vidmend vidmend-cli vidmend_packaging_files
   (cd "$build" && cpack -G DEB -B "$out/cpack-deb" >/dev/null)
   mv "$out"/cpack-deb/vidmend_*.deb "$out"/
   rm -rf "$out/cpack-deb"

@@ -18,12 +18,11 @@ namespace framework {
 QString DroppedFolder(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  // file://server/share names another computer's file.
-  const QString host = urls.front().host();
-  if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
-    return {};
-  }
-  const QFileInfo dropped(urls.front().toLocalFile());
+  QUrl url = urls.front();
+  // file://server/share names another computer's file; file://localhost/ this one's.
+  if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) url.setHost({});
+  if (!url.host().isEmpty()) return {};
+  const QFileInfo dropped(url.toLocalFile());
   if (dropped.isDir()) return QDir::toNativeSeparators(QDir::cleanPath(dropped.absoluteFilePath()));
   if (dropped.exists()) return QDir::toNativeSeparators(dropped.absolutePath());
   return {};
