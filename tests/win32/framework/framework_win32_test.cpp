@@ -287,3 +287,14 @@ TEST(Win32FolderField, TakesADroppedFolderOrTheFolderOfADroppedFile) {
   }
   dialog.DestroyWindow();
 }
+
+TEST(Win32FolderField, SuggestsFoldersAsOneTypes) {
+  if (!probe::ShellCompletesFolders()) {
+    GTEST_SKIP() << "the shell's auto-complete is a stub here (as in Wine)";
+  }
+  ProbeDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  ASSERT_TRUE(framework::MakeFolderField(dialog.GetDlgItem(IDC_TO_DIRECTORY)));
+  EXPECT_TRUE(probe::SuggestsAfterTyping(dialog.GetDlgItem(IDC_TO_DIRECTORY)->m_hWnd, "C:\\Win"));
+  dialog.DestroyWindow();
+}

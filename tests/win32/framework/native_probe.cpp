@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,43 @@ int Width(Window window) {
   RECT area{};
   GetWindowRect(window, &area);
   return area.right - area.left;
+}
+
+bool ShellCompletesFolders() {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HWND edit = CreateWindowExA(0, "Edit", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+  const HRESULT result = SHAutoComplete(edit, SHACF_FILESYS_DIRS);
+  DestroyWindow(edit);
+  return result == S_OK;
+}
+
+namespace {
+
+BOOL CALLBACK FindVisibleList(HWND window, LPARAM found) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (IsWindowVisible(window) &&
+      (lstrcmpiA(name, "Auto-Suggest Dropdown") == 0 || lstrcmpiA(name, "ListBox") == 0)) {
+    *reinterpret_cast<bool*>(found) = true;
+  }
+  EnumChildWindows(window, FindVisibleList, found);
+  return TRUE;
+}
+
+}  // namespace
+
+bool SuggestsAfterTyping(Window edit, const std::string& keys) {
+  SetFocus(edit);
+  for (char key : keys) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(key), 0);
+  const DWORD deadline = GetTickCount() + 3000;
+  bool found = false;
+  while (!found && static_cast<LONG>(GetTickCount() - deadline) < 0) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EnumThreadWindows(GetCurrentThreadId(), FindVisibleList, reinterpret_cast<LPARAM>(&found));
+    Sleep(20);
+  }
+  return found;
 }
 
 void DropPaths(Window window, const std::vector<std::string>& paths) {

@@ -29,6 +29,11 @@ std::string TextOf(Window window);
 int TextExtent(Window window);
 int Width(Window window);
 
+// Whether the shell's auto-complete works here (Wine's is a stub); and whether,
+// after these keys typed into an edit, a visible suggestion list is shown.
+bool ShellCompletesFolders();
+bool SuggestsAfterTyping(Window edit, const std::string& keys);
+
 // Drops these paths (UTF-8) on a window as Explorer does, with WM_DROPFILES.
 void DropPaths(Window window, const std::vector<std::string>& paths);
 // A new empty folder in the temporary folder, and files and folders in it;
