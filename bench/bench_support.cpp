@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "posix_file_host.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -61,6 +63,20 @@ double PlainCopySeconds(const fs::path& from, const fs::path& to) {
   if (::fsync(out) != 0) Fail("plain copy fsync");
   ::close(in);
   ::close(out);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double CopyPassSeconds(const fs::path& source, const fs::path& target,
+                       const CopyChecks& checks) {
+  PosixFileHost files;
+  SilentUser user;
+  CopyOptions options;
+  options.fromDirectory = source.string() + "/";
+  options.toDirectory = target.string() + "/";
+  options.fromExtension = options.toExtension = "mpg";
+  options.overwrite = true;
+  const auto start = Clock::now();
+  if (!CopyDirectory(Host{files, user}, options, checks)) Fail("copy pass aborted");
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host.h"
+#include "vidmend.h"
 
 namespace vidmend::bench {
 
@@ -23,6 +24,11 @@ void MakeRecording(const std::filesystem::path& path, std::uint64_t size);
 
 // Copies from to to with a plain 1 MiB read/write loop ending in fsync.
 double PlainCopySeconds(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies the recordings of source into target with a copy pass on the POSIX
+// host, replacing what is there.
+double CopyPassSeconds(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const CopyChecks& checks = {});
 
 // Seconds that command takes through the shell; fails where it fails.
 double CommandSeconds(const std::string& command);

@@ -6,37 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
-#include "posix_file_host.h"
 #include "vidmend.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace vidmend::bench;
 
 namespace {
-
-double PassSeconds(const fs::path& source, const fs::path& target,
-                   const vidmend::CopyChecks& checks) {
-  vidmend::PosixFileHost files;
-  SilentUser user;
-  vidmend::CopyOptions options;
-  options.fromDirectory = source.string() + "/";
-  options.toDirectory = target.string() + "/";
-  options.fromExtension = options.toExtension = "mpg";
-  options.overwrite = true;
-  const auto start = Clock::now();
-  if (!vidmend::CopyDirectory(vidmend::Host{files, user}, options, checks)) {
-    Fail("copy pass aborted");
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -72,13 +53,13 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(sizeMiB));
   for (int round = 1; round <= 5; ++round) {
     settle();
-    plain.push_back(PassSeconds(source, target, {}));
+    plain.push_back(CopyPassSeconds(source, target, {}));
     settle();
-    hashed.push_back(PassSeconds(source, target, {true, false}));
+    hashed.push_back(CopyPassSeconds(source, target, {true, false}));
     settle();
-    verified.push_back(PassSeconds(source, target, {true, true}));
+    verified.push_back(CopyPassSeconds(source, target, {true, true}));
     settle();
-    const double pass = PassSeconds(source, target, {});
+    const double pass = CopyPassSeconds(source, target, {});
     const std::string copyName = fs::directory_iterator(target)->path().string();
     const double dd =
         CommandSeconds("dd if='" + copyName + "' iflag=direct bs=1M of=/dev/null status=none");

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,30 +17,13 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "posix_file_host.h"
 #include "vidmend.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 using namespace vidmend::bench;
 
 namespace {
-
-double CopyPassSeconds(const fs::path& source, const fs::path& target) {
-  vidmend::PosixFileHost files;
-  vidmend::bench::SilentUser user;
-  vidmend::CopyOptions options;
-  options.fromDirectory = source.string() + "/";
-  options.toDirectory = target.string() + "/";
-  options.fromExtension = options.toExtension = "mpg";
-  options.overwrite = true;
-  const auto start = Clock::now();
-  if (!vidmend::CopyDirectory(vidmend::Host{files, user}, options)) {
-    vidmend::bench::Fail("copy pass aborted");
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Peak resident memory of vidmend-cli copying the folder, in KiB.
 long CliPeakKiB(const std::string& cli, const fs::path& source, const fs::path& target) {

@@ -3,6 +3,8 @@
 #   - resources: the built Vidmend.exe carries dialogs 100 and 102, icon group
 #     128 with its nine images, string 101, version 1.2.0.0 and a manifest;
 #   - vidmend-cli.exe copies a small card and corrects the copy's picture format;
+#     it passes over a FIFO and a link to a device; killed while it copies, it
+#     leaves nothing in the target;
 #   - the real Vidmend.exe, worked through its windows by a small driver program
 #     (tests/win32/e2e/): fresh settings key, fields filled, Enter, the "Warning"
 #     prompt for a copy that exists answered Ignore, "Done", the About box, close;
@@ -184,12 +186,20 @@ check_cli() {
   mkdir -p "$card" "$videos"
   python3 "$repo/tests/win32/e2e/make_recording.py" "$out/recording.mpg" "$out/cli-expected.mpg"
   cp "$out/recording.mpg" "$card/20090627-093350.MPG"
+  # Wine gives a file the creation time of its last change and keeps no other:
+  # the copy says that its recording time was not kept (exit 3), where Windows
+  # keeps it (exit 0).
+  touch -d '2009-06-27 09:33:50' "$card/20090627-093350.MPG"
   local status=0
   timeout 60 "$wine" "$cli" --on-error=abort "$(windows_path "$card")" \
     "$(windows_path "$videos")" </dev/null >"$out/cli.log" 2>&1 || status=$?
-  local copies
+  local copies time_not_kept=0
   copies=$(cd "$videos" && ls -A)
-  if ((status == 0)) && [[ $copies == 20090627-093350.mpg ]] &&
+  if ((status == 3)) && grep -q 'recording time not kept' "$out/cli.log" &&
+    ! grep -q '^skipped' "$out/cli.log"; then
+    time_not_kept=1
+  fi
+  if ((status == 0 || time_not_kept)) && [[ $copies == 20090627-093350.mpg ]] &&
     cmp -s "$videos/20090627-093350.mpg" "$out/cli-expected.mpg"; then
     pass "cli: the copy is 20090627-093350.mpg with 720 and 540 corrected to 704, byte for byte"
   else
@@ -217,6 +227,63 @@ check_cli() {
   else
     fail "cli: \"$holiday.MPG\": exit status $status, target holds [$(cd "$videos2" && ls -A)]"
     sed 's/^/    /' "$out/cli-utf8.log"
+  fi
+}
+
+# Wine shows a FIFO and a link to a device as plain files: the pass must not
+# copy them (an endless device would fill the disk) nor wait on them.
+check_cli_special_files() {
+  echo "== vidmend-cli.exe and special files"
+  local card=$work/special-card videos=$work/special-videos
+  mkdir -p "$card" "$videos"
+  cp "$out/recording.mpg" "$card/20090627-093350.mpg"
+  mkfifo "$card/fifo.mpg"
+  ln -s /dev/zero "$card/zero.mpg"
+  local status=0
+  timeout 60 "$wine" "$cli" --on-error=ignore "$(windows_path "$card")" \
+    "$(windows_path "$videos")" </dev/null >"$out/cli-special.log" 2>&1 || status=$?
+  local copies
+  copies=$(cd "$videos" && ls -A)
+  if ((status == 3)) && [[ $copies == 20090627-093350.mpg ]]; then
+    pass "cli: a FIFO and a link to /dev/zero are passed over (exit 3), the recording is copied"
+  else
+    fail "cli special files: exit status $status, target holds [${copies//$'\n'/ }]"
+    sed 's/^/    /' "$out/cli-special.log"
+  fi
+}
+
+# A copy under way when vidmend-cli.exe is killed leaves no file behind: the
+# copy is marked for deletion until it takes its name.
+check_killed_cli() {
+  echo "== vidmend-cli.exe killed mid-copy"
+  local card=$work/kill-card videos=$work/kill-videos
+  mkdir -p "$card" "$videos"
+  # A large recording, so that the copy is still being written when it is killed.
+  truncate -s 2G "$card/20090627-093350.mpg"
+  "$wine" "$cli" --on-error=abort "$(windows_path "$card")" "$(windows_path "$videos")" \
+    </dev/null >"$out/cli-killed.log" 2>&1 &
+  local pid=$! under_way=0
+  for _ in $(seq 300); do
+    if compgen -G "$videos/.vidmend-*" >/dev/null; then under_way=1; break; fi
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  # The Wine server closes the killed program's files a moment later.
+  local left
+  for _ in $(seq 50); do
+    left=$(cd "$videos" && ls -A)
+    [[ -z $left ]] && break
+    sleep 0.1
+  done
+  rm -f "$card/20090627-093350.mpg"
+  if ((!under_way)); then
+    fail "cli killed: the copy never started"
+    sed 's/^/    /' "$out/cli-killed.log"
+  elif [[ -z $left ]]; then
+    pass "cli killed: nothing is left in the target"
+  else
+    fail "cli killed: the target holds [${left//$'\n'/ }]"
   fi
 }
 
@@ -462,6 +529,8 @@ set_dpi() {
 check_resources
 check_cli_resources
 check_cli
+check_cli_special_files
+check_killed_cli
 check_dialog
 check_dpi_144
 finish

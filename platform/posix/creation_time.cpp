@@ -13,6 +13,15 @@ StatTime FromStatx(const struct statx_timestamp& t) {
   return {t.tv_sec, t.tv_nsec};
 }
 
+// The coarsest steps in which a file system stores times: FAT's two seconds.
+constexpr __int128 kCoarsestStep = 2'000'000'000;
+
+__int128 NanosecondsApart(const struct timespec& stored, const StatTime& wanted) {
+  const __int128 a = __int128{stored.tv_sec} * 1'000'000'000 + stored.tv_nsec;
+  const __int128 b = __int128{wanted.seconds} * 1'000'000'000 + wanted.nanoseconds;
+  return a > b ? a - b : b - a;
+}
+
 bool Earlier(const StatTime& a, const StatTime& b) {
   return std::tie(a.seconds, a.nanoseconds) < std::tie(b.seconds, b.nanoseconds);
 }
@@ -33,28 +42,28 @@ bool StatCreation(int dirFd, const char* path, int flags, CreationStat& out) {
   return true;
 }
 
-bool ToNanoseconds(const StatTime& time, std::int64_t& nanoseconds) {
-  std::int64_t scaled = 0;
-  if (__builtin_mul_overflow(time.seconds, std::int64_t{1000000000}, &scaled) ||
-      __builtin_add_overflow(scaled, std::int64_t{time.nanoseconds}, &nanoseconds)) {
-    errno = EOVERFLOW;
-    return false;
-  }
-  return true;
+bool CardCanHold(const StatTime& time) {
+  constexpr std::int64_t kFirst = 315'619'200;    // 1980-01-02
+  constexpr std::int64_t kLast = 4'354'646'400;   // 2107-12-30
+  return time.seconds >= kFirst && time.seconds < kLast;
 }
 
-bool SetModificationTime(int fd, std::int64_t nanoseconds) {
-  std::int64_t seconds = nanoseconds / 1000000000;
-  std::int64_t rest = nanoseconds % 1000000000;
-  if (rest < 0) {
-    rest += 1000000000;
-    --seconds;
-  }
-  struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(seconds);
-  times[1].tv_nsec = static_cast<long>(rest);
-  return futimens(fd, times) == 0;
+TimeSetResult SetModificationTime(int fd, const StatTime& time) {
+  struct stat before {};
+  if (fstat(fd, &before) != 0) return TimeSetResult::Failed;
+  // The access time is given as it stands rather than left out: a FUSE card
+  // driver ignores a new modification time that comes without one.
+  struct timespec times[2] = {before.st_atim, {}};
+  times[1].tv_sec = static_cast<time_t>(time.seconds);
+  times[1].tv_nsec = static_cast<long>(time.nanoseconds);
+  if (futimens(fd, times) != 0) return TimeSetResult::Failed;
+
+  struct stat after {};
+  if (fstat(fd, &after) != 0) return TimeSetResult::Failed;
+  if (NanosecondsApart(after.st_mtim, time) < kCoarsestStep) return TimeSetResult::Set;
+  times[1] = before.st_mtim;
+  if (futimens(fd, times) != 0) return TimeSetResult::Failed;
+  return TimeSetResult::NotStorable;
 }
 
 }  // namespace vidmend

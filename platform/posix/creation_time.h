@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "host.h"
+
 namespace vidmend {
 
 struct StatTime {
@@ -24,11 +26,15 @@ struct CreationStat {
 // AT_EMPTY_PATH and path ""); symbolic links are followed. False with errno.
 bool StatCreation(int dirFd, const char* path, int flags, CreationStat& out);
 
-// Nanoseconds since 1970; false with errno EOVERFLOW where they do not fit.
-bool ToNanoseconds(const StatTime& time, std::int64_t& nanoseconds);
+// True where a FAT or exFAT card can hold time (1980 to 2107, kept with a
+// day's margin for the card's local time).
+bool CardCanHold(const StatTime& time);
 
-// Sets the modification time of fd to nanoseconds since 1970, access time
-// untouched. False with errno.
-bool SetModificationTime(int fd, std::int64_t nanoseconds);
+// Sets the modification time of fd, access time as it stands: Failed with errno,
+// or NotStorable where the file system keeps another time than the one given
+// (it clamps a year it cannot hold, say); the file then gets back the time it
+// had. A time stored as coarsely as the file system stores every time (FAT's
+// two seconds) counts as set.
+TimeSetResult SetModificationTime(int fd, const StatTime& time);
 
 }  // namespace vidmend

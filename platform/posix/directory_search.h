@@ -3,9 +3,6 @@
 
 #include <dirent.h>
 
-#include <vector>
-
-#include "mount_table.h"
 #include "search_pattern.h"
 
 namespace vidmend {
@@ -13,8 +10,7 @@ namespace vidmend {
 struct DirectorySearch {
   DIR* dir = nullptr;
   SearchPattern pattern;
-  // Read once per search: mounts rarely change while a folder is listed.
-  std::vector<MountEntry> mounts;
+  // Read once per search: it rarely changes while a folder is listed.
   int sysTzMinutesWest = 0;
 
   DirectorySearch() = default;

@@ -4,7 +4,15 @@
 
 #include <cerrno>
 
+#include "temp_registry.h"
+
 namespace vidmend {
+namespace {
+
+// An interrupted call is made again, unless the signal asked the run to stop.
+bool StartAgain(int error) { return error == EINTR && StopFlag() == 0; }
+
+}  // namespace
 
 int ReadOnce(int fd, void* buffer, std::size_t capacity, std::size_t& count) {
   for (;;) {
@@ -13,7 +21,19 @@ int ReadOnce(int fd, void* buffer, std::size_t capacity, std::size_t& count) {
       count = static_cast<std::size_t>(n);
       return 0;
     }
-    if (errno != EINTR) return errno;
+    if (!StartAgain(errno)) return errno;
+  }
+}
+
+int ReadOnceAt(int fd, std::uint64_t offset, void* buffer, std::size_t capacity,
+               std::size_t& count) {
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, capacity, static_cast<off_t>(offset));
+    if (n >= 0) {
+      count = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (!StartAgain(errno)) return errno;
   }
 }
 
@@ -22,7 +42,7 @@ int WriteAll(int fd, const void* data, std::size_t count) {
   while (count > 0) {
     const ssize_t n = write(fd, bytes, count);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (StartAgain(errno)) continue;
       return errno;
     }
     if (n == 0) return ENOSPC;

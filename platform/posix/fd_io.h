@@ -2,14 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vidmend {
 
-// What one read() gives, retried on EINTR. 0 or the errno.
+// What one read() gives, retried on EINTR until a stop is asked for. 0 or
+// the errno.
 int ReadOnce(int fd, void* buffer, std::size_t capacity, std::size_t& count);
 
-// Writes every byte, looping on short writes and EINTR. 0 or the errno
-// (ENOSPC where a write makes no progress).
+// What one pread() at offset gives, by the same rule.
+int ReadOnceAt(int fd, std::uint64_t offset, void* buffer, std::size_t capacity,
+               std::size_t& count);
+
+// Writes every byte, looping on short writes and on EINTR until a stop is
+// asked for. 0 or the errno (ENOSPC where a write makes no progress).
 int WriteAll(int fd, const void* data, std::size_t count);
 
 }  // namespace vidmend

@@ -11,30 +11,67 @@
 #include "creation_time.h"
 #include "directory_search.h"
 #include "fd_io.h"
+#include "named_temporary.h"
 #include "target_file.h"
+#include "temp_name.h"
+#include "temp_registry.h"
 
 namespace vidmend {
 namespace {
 
-// Opens path read-only without waiting on a pipe's writer; fails with EISDIR
-// for a folder, which open() itself lets through.
-int OpenReadableFile(const std::string& path, struct stat& st) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+// The error of a source that is not a regular file (a FIFO, a device, a
+// socket): it is refused without being read.
+constexpr int kNotARegularFile = EINVAL;
+// The error of a source that changed while it was read.
+constexpr int kSourceChanged = EAGAIN;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int NotRegularError(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
 }
 
 }  // namespace
 
+// Opens the regular file path for reading. What path is, is told by stat()
+// before anything is opened, so that a FIFO's writer, a device or a pseudo
+// file never notices; the open itself never waits, and fstat() makes sure that
+// what opened is the file that was looked at.
+int PosixFileHost::OpenRegularFile(const std::string& path, struct stat& st) {
+  if (stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode) || OnFileLessSystem(path, st, mounts_, systemFolders_)) {
+    errno = NotRegularError(st);
+    return -1;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  int error = 0;
+  if (fstat(fd, &opened) != 0) {
+    error = errno;
+  } else if (!S_ISREG(opened.st_mode)) {
+    error = NotRegularError(opened);
+  } else if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    error = kSourceChanged;  // replaced between the look and the open
+  }
+  if (error != 0) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  st = opened;
+  return fd;
+}
+
 PosixFileHost::PosixFileHost() : PosixFileHost(TimeZoneSources::System()) {}
 
-PosixFileHost::PosixFileHost(TimeZoneSources sources) : sources_(std::move(sources)) {}
+PosixFileHost::PosixFileHost(TimeZoneSources sources)
+    : sources_(std::move(sources)),
+      mounts_(sources_.mountTable),
+      systemFolders_(SystemFolders::OfThisSystem()) {}
 
 PosixFileHost::~PosixFileHost() {
   while (!files_.empty()) CloseFile(files_.begin()->first);
@@ -54,37 +91,64 @@ PosixFileHost::OpenFile* PosixFileHost::Find(FileHandle file) {
   return &it->second;
 }
 
-bool PosixFileHost::IsOpenSource(const std::string& path) const {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return false;
+bool PosixFileHost::IsOpenSource(const std::string& path) {
+  const std::string identity = identities_.Of(path);
+  if (identity.empty()) return false;
   for (const auto& [handle, file] : files_) {
-    if (!file.isTarget && file.dev == st.st_dev && file.ino == st.st_ino) return true;
+    if (!file.isTarget && file.identity == identity) return true;
   }
   return false;
 }
 
-bool PosixFileHost::IsReadableFile(const std::string& path) {
-  struct stat st {};
-  const int fd = OpenReadableFile(path, st);
-  if (fd < 0) return Fail(errno);
-  close(fd);
-  return true;
-}
-
 FileHandle PosixFileHost::OpenSource(const std::string& path) {
   struct stat st {};
-  const int fd = OpenReadableFile(path, st);
+  const int fd = OpenRegularFile(path, st);
   if (fd < 0) {
     Fail(errno);
     return kInvalidHandle;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   OpenFile file;
   file.fd = fd;
-  file.dev = st.st_dev;
-  file.ino = st.st_ino;
+  file.identity = identities_.Of(path);
+  file.size = st.st_size;
+  file.modified = st.st_mtim;
   files_[fd] = file;
   return fd;
+}
+
+// Overwrite replaces what stands at path only where it is not a folder and the
+// user may write it and take its name: rename() would replace a file the user
+// may not write, so its permission is looked at here. A file without any write
+// permission is read-only to everyone, root included. In a sticky folder (/tmp,
+// say) only the owner of a file or of the folder may replace it.
+bool PosixFileHost::MayReplace(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return true;
+  if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+  if (S_ISREG(st.st_mode) &&
+      ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
+    return Fail(errno == EROFS ? EROFS : EACCES);
+  }
+  struct stat folder {};
+  const uid_t user = geteuid();
+  if (user != 0 && stat(FolderOf(path).c_str(), &folder) == 0 &&
+      (folder.st_mode & S_ISVTX) != 0 && st.st_uid != user && folder.st_uid != user) {
+    return Fail(EPERM);
+  }
+  return true;
+}
+
+// Opens the file that target is written to: unnamed where the file system
+// allows it, else under a locked temporary name.
+int PosixFileHost::OpenCopyBeside(OpenFile& target) {
+  const std::string folder = FolderOf(target.finalPath);
+  // Temporaries left by runs that were killed go before this run adds its own.
+  if (foldersCleaned_.insert(folder).second) RemoveStaleTemporaries(folder);
+  const int fd = OpenUnnamedIn(folder);
+  if (fd >= 0 || !UnnamedFilesRefused(errno)) return fd;
+  const int named = CreateLockedTemporary(target.finalPath, target.tempPath);
+  if (named >= 0) target.tempSlot = RememberTemporary(target.tempPath.c_str());
+  return named;
 }
 
 FileHandle PosixFileHost::CreateTarget(const std::string& path, bool overwrite) {
@@ -98,11 +162,13 @@ FileHandle PosixFileHost::CreateTarget(const std::string& path, bool overwrite) 
     Fail(EEXIST);
     return kInvalidHandle;
   }
+  if (overwrite && !MayReplace(path)) return kInvalidHandle;
+
   OpenFile file;
   file.isTarget = true;
   file.finalPath = path;
   file.overwrite = overwrite;
-  file.fd = CreateTempBeside(path, file.tempPath);
+  file.fd = OpenCopyBeside(file);
   if (file.fd < 0) {
     Fail(errno);
     return kInvalidHandle;
@@ -128,14 +194,26 @@ bool PosixFileHost::Read(FileHandle handle, void* buffer, std::size_t capacity,
   count = 0;
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;
-  const int error = ReadOnce(file->fd, buffer, capacity, count);
-  return error == 0 || Fail(error);
+  if (const int error = ReadOnce(file->fd, buffer, capacity, count)) return Fail(error);
+  if (count > 0 || file->isTarget) return true;
+  // At the end: a source that grew, shrank or was written meanwhile was not
+  // read as one whole.
+  struct stat st {};
+  if (fstat(file->fd, &st) != 0) return Fail(errno);
+  if (st.st_size != file->size || !SameTime(st.st_mtim, file->modified)) {
+    return Fail(kSourceChanged);
+  }
+  return true;
 }
 
 bool PosixFileHost::Rewind(FileHandle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;
-  return lseek(file->fd, 0, SEEK_SET) == 0 || Fail(errno);
+  struct stat st {};
+  if (lseek(file->fd, 0, SEEK_SET) != 0 || fstat(file->fd, &st) != 0) return Fail(errno);
+  file->size = st.st_size;
+  file->modified = st.st_mtim;
+  return true;
 }
 
 bool PosixFileHost::Write(FileHandle handle, const void* data, std::size_t count) {
@@ -146,17 +224,33 @@ bool PosixFileHost::Write(FileHandle handle, const void* data, std::size_t count
   return error == 0 || Fail(error);
 }
 
+int PosixFileHost::SyncFolder(const std::string& path) { return SyncFolderOf(path); }
+
+// The data goes to disk first, then the copy takes its name, then the name
+// goes to disk. A name that cannot be put on disk is taken away again where
+// it replaced nothing, so a failed commit leaves no copy that a power cut
+// could turn into an empty or missing file under the name.
 bool PosixFileHost::CommitTarget(FileHandle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;
   if (!file->isTarget || file->committed) return Fail(EINVAL);
   if (fsync(file->fd) != 0) return Fail(errno);
   if (IsOpenSource(file->finalPath)) return Fail(EBUSY);
-  if (const int error = MoveIntoPlace(file->tempPath, file->finalPath, file->overwrite)) {
-    return Fail(error);
+  bool replaced = false;
+  const int error =
+      file->tempPath.empty()
+          ? LinkIntoPlace(file->fd, file->finalPath, file->overwrite, replaced)
+          : MoveIntoPlace(file->tempPath, file->finalPath, file->overwrite, replaced);
+  if (error != 0) return Fail(error);
+  ForgetTemporary(file->tempSlot);
+  file->tempSlot = -1;
+  file->tempPath.clear();
+
+  if (const int syncError = SyncFolder(file->finalPath)) {
+    if (!replaced) RemoveIfStill(file->finalPath, file->dev, file->ino);
+    return Fail(syncError);
   }
   file->committed = true;
-  if (const int error = SyncFolderOf(file->finalPath)) return Fail(error);
   return true;
 }
 
@@ -165,7 +259,8 @@ bool PosixFileHost::GetCreationTime(FileHandle handle, FileTime& time) {
   if (file == nullptr) return false;
   CreationStat stat;
   if (!StatCreation(file->fd, "", AT_EMPTY_PATH, stat)) return Fail(errno);
-  if (!ToNanoseconds(stat.created, time.value)) return Fail(errno);
+  time.value = stat.created.seconds;
+  time.nanoseconds = stat.created.nanoseconds;
   return true;
 }
 
@@ -178,19 +273,30 @@ TimeSetResult PosixFileHost::SetCreationTime(FileHandle handle, const FileTime& 
   if (file == nullptr) return TimeSetResult::Failed;
   // A source is never changed; its descriptor is read-only anyway.
   if (!file->isTarget) return failed(EBADF);
-  if (!SetModificationTime(file->fd, time.value)) return failed(errno);
+  if (time.nanoseconds >= 1'000'000'000) return failed(EINVAL);
+  const StatTime wanted{time.value, time.nanoseconds};
+  // A FUSE card driver reports back any time it is given and clamps it only
+  // on the card, so its range is looked at here; the copy keeps its own time.
+  if (!CardCanHold(wanted) && identities_.OnFuseCard(file->finalPath)) {
+    return TimeSetResult::NotStorable;
+  }
+  const TimeSetResult result = SetModificationTime(file->fd, wanted);
+  if (result == TimeSetResult::Failed) return failed(errno);
   // A committed copy is already under its name; its time goes to disk now, so
   // that a failure shows here and not in a silent close.
-  if (file->isTarget && file->committed && fsync(file->fd) != 0) return failed(errno);
-  return TimeSetResult::Set;
+  if (file->committed && fsync(file->fd) != 0) return failed(errno);
+  return result;
 }
 
 void PosixFileHost::CloseFile(FileHandle handle) {
   const auto it = files_.find(handle);
   if (it == files_.end()) return;
-  const OpenFile& file = it->second;
+  OpenFile& file = it->second;
+  // An unnamed copy goes with its descriptor; a named temporary is removed
+  // while still locked, so no other run takes it for stale meanwhile.
+  if (!file.tempPath.empty()) unlink(file.tempPath.c_str());
+  ForgetTemporary(file.tempSlot);
   close(file.fd);
-  if (file.isTarget && !file.committed) unlink(file.tempPath.c_str());
   files_.erase(it);
 }
 
@@ -201,12 +307,9 @@ std::optional<CalendarTime> PosixFileHost::LocalTime(std::int64_t timeCreate) co
 void PosixFileHost::MakeDirectory(const std::string& path) { mkdir(path.c_str(), 0777); }
 
 std::string PosixFileHost::Identity(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    Fail(errno);
-    return {};
-  }
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  std::string identity = identities_.Of(path);
+  if (identity.empty()) Fail(errno);
+  return identity;
 }
 
 }  // namespace vidmend

@@ -1,15 +1,21 @@
 // The file host of Linux and other POSIX systems.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "entry_kind.h"
+#include "file_identity.h"
 #include "host.h"
+#include "known_mounts.h"
 #include "time_zone_sources.h"
 
 namespace vidmend {
@@ -33,8 +39,6 @@ class PosixFileHost : public FileHost {
   bool FindNext(SearchHandle search, FindEntry& entry) override;
   void FindClose(SearchHandle search) override;
 
-  // True when path opens for reading as a file; a folder never does.
-  bool IsReadableFile(const std::string& path);
   FileHandle OpenSource(const std::string& path) override;
   FileHandle CreateTarget(const std::string& path, bool overwrite) override;
   bool IsValidName(const std::string& name) override;
@@ -63,15 +67,25 @@ class PosixFileHost : public FileHost {
   void MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
 
+ protected:
+  // Puts the folder entry of path on disk: 0 or the errno. Tests make it fail.
+  virtual int SyncFolder(const std::string& path);
+
  private:
   struct OpenFile {
     int fd = -1;
     bool isTarget = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    // Sources only: the file's identity, and what it was when opened or
+    // rewound.
+    std::string identity;
+    off_t size = 0;
+    struct timespec modified {};
     // Targets only.
     std::string finalPath;
-    std::string tempPath;
+    std::string tempPath;  // empty for an unnamed copy
+    int tempSlot = -1;     // in the registry of temporaries to remove on a signal
+    dev_t dev = 0;         // the file written, to take its name away again
+    ino_t ino = 0;
     bool overwrite = false;
     bool committed = false;
   };
@@ -80,11 +94,19 @@ class PosixFileHost : public FileHost {
   std::optional<std::int64_t> WallClockCreation(const DirectorySearch& search,
                                                 const std::string& path);
 
+  int OpenRegularFile(const std::string& path, struct stat& st);
   OpenFile* Find(FileHandle file);
-  bool IsOpenSource(const std::string& path) const;
+  bool IsOpenSource(const std::string& path);
+  bool MayReplace(const std::string& path);
+  int OpenCopyBeside(OpenFile& target);
   bool Fail(int error);
 
   TimeZoneSources sources_;
+  KnownMounts mounts_;
+  SystemFolders systemFolders_;
+  FileIdentities identities_;
+  // Folders whose stale temporaries are gone.
+  std::set<std::string> foldersCleaned_;
   std::map<SearchHandle, std::unique_ptr<DirectorySearch>> searches_;
   SearchHandle nextSearch_ = 1;
   std::map<FileHandle, OpenFile> files_;

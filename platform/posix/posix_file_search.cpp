@@ -1,7 +1,6 @@
 // Directory search of the POSIX host: matching names and their wall-clock
 // creation times.
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -20,7 +19,7 @@ SearchHandle PosixFileHost::FindFirst(const std::string& pattern, FindEntry& ent
     Fail(errno);
     return kInvalidHandle;
   }
-  search->mounts = ParseMountInfo(sources_.mountTable());
+  mounts_.AllowRereading();
   search->sysTzMinutesWest = sources_.sysTzMinutesWest();
   if (!ReadNextMatch(*search, entry)) {
     if (lastError_ == ENOENT) lastError_ = 0;  // the folder was read; nothing matched
@@ -53,15 +52,7 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
     path += name;
     entry.name = name;
     entry.timeCreate = WallClockCreation(search, path);
-    struct stat st {};
-    entry.kind = EntryKind::Unknown;
-    entry.size = 0;
-    if (stat(path.c_str(), &st) == 0) {
-      entry.size = static_cast<std::uint64_t>(st.st_size);
-      entry.kind = S_ISREG(st.st_mode)   ? EntryKind::File
-                   : S_ISDIR(st.st_mode) ? EntryKind::Folder
-                                         : EntryKind::Special;
-    }
+    entry.kind = KindOf(path, mounts_, systemFolders_, entry.size);
     return true;
   }
 }
@@ -70,7 +61,7 @@ std::optional<std::int64_t> PosixFileHost::WallClockCreation(const DirectorySear
                                                              const std::string& path) {
   CreationStat stat;
   if (!StatCreation(AT_FDCWD, path.c_str(), 0, stat)) return std::nullopt;
-  const MountEntry* mount = FindMount(search.mounts, stat.devMajor, stat.devMinor);
+  const MountEntry* mount = mounts_.Of(stat.devMajor, stat.devMinor);
   // The offset in force now is asked for each entry: the moment of reading it.
   const std::int64_t offset =
       WallClockOffset(mount, search.sysTzMinutesWest, sources_.nowOffsetSeconds());

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "fd_io.h"
 #include "posix_file_host.h"
 
 namespace vidmend {
@@ -26,14 +27,8 @@ bool PosixFileHost::ReadBack(FileHandle handle, std::uint64_t offset, void* buff
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;
   if (!file->isTarget) return Fail(EBADF);
-  for (;;) {
-    const ssize_t n = pread(file->fd, buffer, capacity, static_cast<off_t>(offset));
-    if (n >= 0) {
-      count = static_cast<std::size_t>(n);
-      return true;
-    }
-    if (errno != EINTR) return Fail(errno);
-  }
+  const int error = ReadOnceAt(file->fd, offset, buffer, capacity, count);
+  return error == 0 || Fail(error);
 }
 
 ErrorCode PosixFileHost::DataErrorCode() const { return EIO; }

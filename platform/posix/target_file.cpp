@@ -1,81 +1,87 @@
 #include "target_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
+
+#include "temp_name.h"
+#include "temp_registry.h"
 
 namespace vidmend {
 namespace {
 
-constexpr char kTempMarker[] = ".vidmend-";
-constexpr int kSuffixLength = 6;
-constexpr int kCreateAttempts = 100;
-
-std::string BaseNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string RandomSuffix() {
-  static constexpr char kChars[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<int> pick(0, sizeof(kChars) - 2);
-  std::string suffix;
-  for (int i = 0; i < kSuffixLength; ++i) suffix += kChars[pick(generator)];
-  return suffix;
-}
-
-// The name of the temporary file without its random suffix.
-std::string TempStem(const std::string& finalPath) {
-  const std::string base = BaseNameOf(finalPath);
-  std::string folder = FolderOf(finalPath);
-  if (folder != "/") folder += '/';
-  std::string name = "." + base + kTempMarker;
-  // A long final name would make the temporary one too long for the folder.
-  if (name.size() + kSuffixLength > NAME_MAX) name = kTempMarker;
-  return folder + name;
-}
+constexpr int kLinkAttempts = 100;
 
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
 }
 
-}  // namespace
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// Links the unnamed file fd as path; fails with EEXIST where path exists.
+int LinkUnnamed(int fd, const std::string& path) {
+  if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  // Linking a descriptor itself needs a privilege; its /proc name does not.
+  if (errno != ENOENT && errno != EPERM) return errno;
+  const std::string procName = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
+             ? 0
+             : errno;
 }
 
-int CreateTempBeside(const std::string& finalPath, std::string& tempPath) {
-  const std::string stem = TempStem(finalPath);
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    tempPath = stem + RandomSuffix();
-    const int fd =
-        open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+int RenameOver(const std::string& from, const std::string& to, bool& replaced) {
+  if (rename(from.c_str(), to.c_str()) != 0) return errno;
+  replaced = true;
+  return 0;
+}
+
+}  // namespace
+
+int OpenUnnamedIn(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  // Once linked to a temporary name on its way over an existing file, the
+  // lock tells other runs that it is not stale.
+  flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
+bool UnnamedFilesRefused(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced) {
+  replaced = false;
+  const int error = LinkUnnamed(fd, finalPath);
+  if (error != EEXIST || !overwrite) return error;
+
+  // A link never replaces a file: link under a temporary name, then rename
+  // that over the file.
+  for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
+    const std::string tempPath = TempPathFor(finalPath);
+    const int linkError = LinkUnnamed(fd, tempPath);
+    if (linkError == EEXIST) continue;
+    if (linkError != 0) return linkError;
+    const int slot = RememberTemporary(tempPath.c_str());
+    const int renameError = RenameOver(tempPath, finalPath, replaced);
+    if (renameError != 0) unlink(tempPath.c_str());
+    ForgetTemporary(slot);
+    return renameError;
   }
-  errno = EEXIST;
-  return -1;
+  return EEXIST;
 }
 
 int MoveIntoPlace(const std::string& tempPath, const std::string& finalPath,
-                  bool overwrite) {
-  if (overwrite) return rename(tempPath.c_str(), finalPath.c_str()) == 0 ? 0 : errno;
-
+                  bool overwrite, bool& replaced) {
+  replaced = false;
   if (renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, finalPath.c_str(),
                 RENAME_NOREPLACE) == 0) {
     return 0;
   }
+  if (errno == EEXIST) return overwrite ? RenameOver(tempPath, finalPath, replaced) : EEXIST;
   if (errno != EINVAL && errno != ENOSYS) return errno;
 
   // The file system refuses the no-replace flag: a hard link is just as
@@ -84,12 +90,20 @@ int MoveIntoPlace(const std::string& tempPath, const std::string& finalPath,
     unlink(tempPath.c_str());
     return 0;
   }
+  if (errno == EEXIST) return overwrite ? RenameOver(tempPath, finalPath, replaced) : EEXIST;
   if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return errno;
 
   // Neither (some FUSE file systems): test, then rename. Another writer could
   // slip in between; there is nothing more exclusive left to use.
-  if (Exists(finalPath)) return EEXIST;
+  if (Exists(finalPath)) return overwrite ? RenameOver(tempPath, finalPath, replaced) : EEXIST;
   return rename(tempPath.c_str(), finalPath.c_str()) == 0 ? 0 : errno;
+}
+
+void RemoveIfStill(const std::string& path, dev_t dev, ino_t ino) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) {
+    unlink(path.c_str());
+  }
 }
 
 int SyncFolderOf(const std::string& path) {

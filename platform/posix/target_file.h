@@ -1,25 +1,35 @@
-// A copy is written under a temporary dot-name beside its final name and moved
-// there only when complete, so no half copy ever bears the name.
+// A copy is written where no one sees it and given its name only when
+// complete, so no half copy ever bears the name: unnamed (O_TMPFILE) where the
+// file system allows it, else under a locked temporary dot-name beside it.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
 namespace vidmend {
 
-// Creates an empty temporary file in the folder of finalPath (mode 0666 less
-// the umask, as any new file). Returns the descriptor and sets tempPath, or -1
+// Opens a new unnamed file in folder, locked like a named temporary, or -1
 // with errno.
-int CreateTempBeside(const std::string& finalPath, std::string& tempPath);
+int OpenUnnamedIn(const std::string& folder);
 
-// Moves tempPath to finalPath. Without overwrite the move fails with EEXIST
-// where finalPath exists; with it an existing file is replaced. 0 or the errno.
+// True where OpenUnnamedIn failed only because the file system (or the kernel)
+// has no unnamed files.
+bool UnnamedFilesRefused(int error);
+
+// Gives the unnamed file fd the name finalPath. Without overwrite it fails
+// with EEXIST where finalPath exists; with it an existing file is replaced,
+// and replaced says so. 0 or the errno.
+int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced);
+
+// Moves the named temporary tempPath to finalPath, by the same rules.
 int MoveIntoPlace(const std::string& tempPath, const std::string& finalPath,
-                  bool overwrite);
+                  bool overwrite, bool& replaced);
+
+// Removes path where it still names the file dev:ino.
+void RemoveIfStill(const std::string& path, dev_t dev, ino_t ino);
 
 // Puts the folder entry of path on disk. 0 or the errno.
 int SyncFolderOf(const std::string& path);
-
-// The folder part of path ("." where there is none).
-std::string FolderOf(const std::string& path);
 
 }  // namespace vidmend

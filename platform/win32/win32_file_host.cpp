@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "calendar_time.h"
+#include "device_path.h"
+#include "path_info.h"
 #include "wall_clock.h"
 #include "win32_file_search.h"
 #include "win32_target_file.h"
@@ -22,10 +24,34 @@ FileHandle AsFileHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(han
 // The largest single read or write the system takes.
 constexpr std::size_t kMaxTransfer = std::numeric_limits<DWORD>::max() & ~std::size_t{0xFFFF};
 
-bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+std::uint64_t TicksOf(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
+
+// What a source looked like when it was opened or rewound: a file that is
+// still being written, or was replaced meanwhile, is not copied as a whole.
+SourceStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          TicksOf(info.ftLastWriteTime)};
+}
+
+bool StampOf(HANDLE handle, SourceStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  stamp = StampFrom(info);
+  return true;
+}
+
+FILETIME FileTimeOf(std::uint64_t ticks) {
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(ticks);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return time;
+}
+
+// A creation time read back within this of the one set was stored as well as
+// the file system can (FAT counts in steps of up to 2 s).
+constexpr std::uint64_t kTimeGranularity = 2 * 10'000'000;
 
 }  // namespace
 
@@ -42,34 +68,30 @@ bool Win32FileHost::Fail(ErrorCode error) {
 
 bool Win32FileHost::FailWithLastError() { return Fail(GetLastError()); }
 
-bool Win32FileHost::IsReadableFile(const std::string& path) {
-  // The runtime's fopen refuses a folder too, but says so with errno alone.
-  if (IsFolder(path)) return Fail(ERROR_ACCESS_DENIED);
-  SetLastError(ERROR_SUCCESS);
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (!stream) {
-    const DWORD error = GetLastError();
-    return Fail(error != ERROR_SUCCESS ? error : ERROR_ACCESS_DENIED);
-  }
-  std::fclose(stream);
-  return true;
-}
-
 FileHandle Win32FileHost::OpenSource(const std::string& path) {
+  // Opening a device can act on hardware.
+  if (NamesADevice(path)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return kInvalidHandle;
+  }
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     FailWithLastError();
     return kInvalidHandle;
   }
+  // A folder, and anything that is not a file on disk (a pipe or device that
+  // a name leads to), is no recording.
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(handle, &info) &&
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(handle);
     Fail(ERROR_ACCESS_DENIED);
     return kInvalidHandle;
   }
-  return AsFileHandle(handle);
+  const FileHandle source = AsFileHandle(handle);
+  sources_[source] = StampFrom(info);
+  return source;
 }
 
 FileHandle Win32FileHost::CreateTarget(const std::string& path, bool overwrite) {
@@ -91,12 +113,28 @@ bool Win32FileHost::Read(FileHandle file, void* buffer, std::size_t capacity,
   const DWORD asked = static_cast<DWORD>(std::min(capacity, kMaxTransfer));
   if (!ReadFile(AsHandle(file), buffer, asked, &read, nullptr)) return FailWithLastError();
   count = read;
+  if (read == 0) return IsUnchanged(file);
+  return true;
+}
+
+bool Win32FileHost::IsUnchanged(FileHandle source) {
+  const auto found = sources_.find(source);
+  if (found == sources_.end()) return true;
+  SourceStamp now;
+  if (!StampOf(AsHandle(source), now)) return FailWithLastError();
+  if (now.size != found->second.size || now.lastWrite != found->second.lastWrite) {
+    return Fail(kSourceChanged);
+  }
   return true;
 }
 
 bool Win32FileHost::Rewind(FileHandle file) {
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(AsHandle(file), start, nullptr, FILE_BEGIN)) return FailWithLastError();
+  const auto found = sources_.find(file);
+  if (found != sources_.end() && !StampOf(AsHandle(file), found->second)) {
+    return FailWithLastError();
+  }
   return true;
 }
 
@@ -124,26 +162,53 @@ bool Win32FileHost::CommitTarget(FileHandle target) {
 bool Win32FileHost::GetCreationTime(FileHandle file, FileTime& time) {
   FILETIME created;
   if (!GetFileTime(AsHandle(file), &created, nullptr, nullptr)) return FailWithLastError();
-  time.value = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+  time.value = static_cast<std::int64_t>(TicksOf(created));
+  time.nanoseconds = 0;
   return true;
 }
 
 TimeSetResult Win32FileHost::SetCreationTime(FileHandle file, const FileTime& time) {
-  const auto ticks = static_cast<std::uint64_t>(time.value);
-  FILETIME created;
-  created.dwLowDateTime = static_cast<DWORD>(ticks);
-  created.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  if (!SetFileTime(AsHandle(file), &created, nullptr, nullptr)) {
+  HANDLE handle = AsHandle(file);
+  FILETIME own;
+  if (!GetFileTime(handle, &own, nullptr, nullptr)) {
     FailWithLastError();
     return TimeSetResult::Failed;
   }
-  return TimeSetResult::Set;
+  // 0 would leave the time unchanged and a negative count is no FILETIME: the
+  // copy keeps its own time.
+  if (time.value <= 0) return TimeSetResult::NotStorable;
+  const auto wanted = static_cast<std::uint64_t>(time.value);
+  const FILETIME created = FileTimeOf(wanted);
+  FILETIME stored;
+  if (!SetFileTime(handle, &created, nullptr, nullptr) ||
+      !GetFileTime(handle, &stored, nullptr, nullptr)) {
+    FailWithLastError();
+    return TimeSetResult::Failed;
+  }
+  const std::uint64_t kept = TicksOf(stored);
+  if ((kept > wanted ? kept - wanted : wanted - kept) < kTimeGranularity) {
+    return TimeSetResult::Set;
+  }
+  // The file system moved the time (a range it cannot hold), or does not keep
+  // creation times at all: the copy goes back to its own time rather than
+  // carry another one.
+  if (kept != TicksOf(own) && !SetFileTime(handle, &own, nullptr, nullptr)) {
+    FailWithLastError();
+    return TimeSetResult::Failed;
+  }
+  return TimeSetResult::NotStorable;
 }
 
 bool Win32FileHost::IsValidName(const std::string& name) {
-  // Besides the separators, ':' would name a stream of another file.
-  if (name.empty() || name.find_first_of(std::string("\\/:*?\"<>|\0", 10)) != std::string::npos) {
+  // Besides the separators, ':' would name a stream of another file; the
+  // system drops a trailing dot or space, so the file would bear another name.
+  static const std::string kRefused = [] {
+    std::string refused("\\/:*?\"<>|");
+    for (char c = 0; c < 32; ++c) refused += c;
+    return refused;
+  }();
+  if (name.empty() || name.find_first_of(kRefused) != std::string::npos ||
+      name.back() == '.' || name.back() == ' ' || NamesADevice(name)) {
     return Fail(ERROR_INVALID_NAME);
   }
   return true;
@@ -155,6 +220,7 @@ void Win32FileHost::CloseFile(FileHandle file) {
     targets_.erase(found);  // closes, and removes a copy never committed
     return;
   }
+  sources_.erase(file);
   CloseHandle(AsHandle(file));
 }
 
@@ -165,18 +231,20 @@ std::optional<CalendarTime> Win32FileHost::LocalTime(std::int64_t timeCreate) co
 void Win32FileHost::MakeDirectory(const std::string& path) { _mkdir(path.c_str()); }
 
 std::string Win32FileHost::Identity(const std::string& path) {
-  HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  if (NamesADevice(path)) {
+    Fail(ERROR_INVALID_NAME);
+    return {};
+  }
+  PathInfo found;
+  if (!QueryPath(path, found)) {
     FailWithLastError();
     return {};
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(handle, &info);
-  if (!known) FailWithLastError();
-  CloseHandle(handle);
-  if (!known) return {};
+  if (found.type != FILE_TYPE_DISK) {  // a pipe or device has no file index
+    Fail(ERROR_NOT_SUPPORTED);
+    return {};
+  }
+  const BY_HANDLE_FILE_INFORMATION& info = found.info;
   char identity[64];
   std::snprintf(identity, sizeof identity, "%08lx:%08lx%08lx",
                 static_cast<unsigned long>(info.dwVolumeSerialNumber),

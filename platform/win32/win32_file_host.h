@@ -1,6 +1,7 @@
 // The file host of Windows, on the Win32 file calls.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,17 @@
 namespace vidmend {
 
 class Win32TargetFile;
+
+// The size and last-write time of a source.
+struct SourceStamp {
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;
+};
+
+// The reason given for a source that changed while it was read: "The volume
+// for a file has been externally altered so that the opened file is no longer
+// valid."
+inline constexpr ErrorCode kSourceChanged = 1006;  // ERROR_FILE_INVALID
 
 class Win32FileHost : public FileHost {
  public:
@@ -26,8 +38,8 @@ class Win32FileHost : public FileHost {
   bool FindNext(SearchHandle search, FindEntry& entry) override;
   void FindClose(SearchHandle search) override;
 
-  // True when path opens for reading as a file; a folder never does.
-  bool IsReadableFile(const std::string& path);
+  // Only a file on disk opens: a folder, pipe or device fails with
+  // ERROR_ACCESS_DENIED.
   FileHandle OpenSource(const std::string& path) override;
   // The copy is written under a temporary dot-name in path's folder and takes
   // its name at CommitTarget; a path held open as a source fails at once with
@@ -35,6 +47,8 @@ class Win32FileHost : public FileHost {
   FileHandle CreateTarget(const std::string& path, bool overwrite) override;
   bool IsValidName(const std::string& name) override;
 
+  // A source changed since it was opened or rewound fails at its end with
+  // kSourceChanged.
   bool Read(FileHandle file, void* buffer, std::size_t capacity,
             std::size_t& count) override;
   bool Rewind(FileHandle file) override;
@@ -46,6 +60,8 @@ class Win32FileHost : public FileHost {
   bool CommitTarget(FileHandle target) override;
 
   bool GetCreationTime(FileHandle file, FileTime& time) override;
+  // Reads the time back: NotStorable where the file system did not keep it
+  // within its granularity.
   TimeSetResult SetCreationTime(FileHandle file, const FileTime& time) override;
 
   void CloseFile(FileHandle file) override;
@@ -63,12 +79,15 @@ class Win32FileHost : public FileHost {
   struct Search;
 
   bool ReadNextMatch(Search& search, FindEntry& entry);
+  // False with kSourceChanged where source is not as it was opened or rewound.
+  bool IsUnchanged(FileHandle source);
   bool Fail(ErrorCode error);
   bool FailWithLastError();
 
   std::map<SearchHandle, std::unique_ptr<Search>> searches_;
   SearchHandle nextSearch_ = 1;
   std::map<FileHandle, std::unique_ptr<Win32TargetFile>> targets_;
+  std::map<FileHandle, SourceStamp> sources_;
   ErrorCode lastError_ = 0;
 };
 

@@ -11,6 +11,7 @@ namespace vidmend {
 
 struct Win32FileHost::Search {
   HANDLE find = INVALID_HANDLE_VALUE;
+  std::string folder;  // ends with a separator, or is empty
   std::string wildcard;
   WIN32_FIND_DATAA data{};
   bool pending = false;  // data holds an entry not yet delivered

@@ -1,11 +1,13 @@
-// Reading a copy back from the storage before it gets its name: through a
-// second handle that bypasses the system's cache, with sector-aligned reads.
+// Reading a copy back from the storage before it gets its name: through the
+// copy's second handle that bypasses the system's cache, with sector-aligned
+// reads.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "win32_file_host.h"
+#include "win32_target_file.h"
 
 namespace vidmend {
 namespace {
@@ -15,6 +17,8 @@ HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 // Unbuffered reads need a buffer aligned to the sector; a page is aligned to
 // every sector size in use.
 constexpr DWORD kReadSize = 1024 * 1024;
+// A multiple of every sector size in use.
+constexpr std::uint64_t kSectorAlignment = 4096;
 
 struct AlignedBuffer {
   void* data = VirtualAlloc(nullptr, kReadSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
@@ -34,27 +38,27 @@ bool Win32FileHost::FlushTarget(FileHandle target) {
 bool Win32FileHost::ReadBack(FileHandle target, std::uint64_t offset, void* buffer,
                              std::size_t capacity, std::size_t& count) {
   count = 0;
-  if (!targets_.count(target)) return Fail(ERROR_INVALID_HANDLE);
-  // Offsets the engine asks for are multiples of its chunk, so of any sector.
-  HANDLE unbuffered = ReOpenFile(AsHandle(target), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 FILE_FLAG_NO_BUFFERING);
-  if (unbuffered == INVALID_HANDLE_VALUE) return FailWithLastError();
+  const auto found = targets_.find(target);
+  if (found == targets_.end()) return Fail(ERROR_INVALID_HANDLE);
+  const HANDLE reader = found->second->Reader();
+  if (reader == INVALID_HANDLE_VALUE) return Fail(found->second->ReaderError());
   AlignedBuffer aligned;
-  bool done = aligned.data != nullptr;
+  if (!aligned.data) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  // Unbuffered reads start on a sector too: the end of the copy, say, is
+  // read from the sector it lies in.
+  const std::uint64_t start = offset & ~std::uint64_t{kSectorAlignment - 1};
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(start);
+  at.OffsetHigh = static_cast<DWORD>(start >> 32);
   DWORD read = 0;
-  if (done) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    done = ReadFile(unbuffered, aligned.data, kReadSize, &read, &at) ||
-           GetLastError() == ERROR_HANDLE_EOF;
+  if (!ReadFile(reader, aligned.data, kReadSize, &read, &at) &&
+      GetLastError() != ERROR_HANDLE_EOF) {
+    return FailWithLastError();
   }
-  const DWORD error = done ? ERROR_SUCCESS : GetLastError();
-  CloseHandle(unbuffered);
-  if (!done) return Fail(error != ERROR_SUCCESS ? error : ERROR_NOT_ENOUGH_MEMORY);
-  count = std::min<std::size_t>(read, capacity);
-  std::memcpy(buffer, aligned.data, count);
+  const auto skipped = static_cast<std::size_t>(offset - start);
+  if (read <= skipped) return true;
+  count = std::min<std::size_t>(read - skipped, capacity);
+  std::memcpy(buffer, static_cast<const char*>(aligned.data) + skipped, count);
   return true;
 }
 

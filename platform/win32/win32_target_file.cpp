@@ -23,6 +23,15 @@ std::string TempName(const std::string& folder) {
          std::to_string(counter++) + ".tmp";
 }
 
+// Marks the open file to go when its last handle closes (the process's end
+// included, however it ends), or takes the mark back.
+bool SetDeleteOnClose(HANDLE handle, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition);
+}
+
 // Refuses the name as CREATE_NEW or CREATE_ALWAYS would have refused it.
 bool NameAccepts(const std::string& path, bool overwrite, DWORD& error) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -63,8 +72,17 @@ std::unique_ptr<Win32TargetFile> Win32TargetFile::Create(const std::string& path
                                 FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      return std::unique_ptr<Win32TargetFile>(
+      std::unique_ptr<Win32TargetFile> target(
           new Win32TargetFile(handle, path, std::move(tempPath), overwrite));
+      // The reader is opened first: a file marked for deletion opens no more.
+      target->reader_ = ReOpenFile(handle, GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   FILE_FLAG_NO_BUFFERING);
+      if (target->reader_ == INVALID_HANDLE_VALUE) target->readerError_ = GetLastError();
+      // Where the file system takes no such mark, the file is removed by
+      // name when the copy is abandoned.
+      target->marked_ = SetDeleteOnClose(handle, true);
+      return target;
     }
     error = GetLastError();
     // A name left by an earlier run: try the next one.
@@ -79,29 +97,25 @@ Win32TargetFile::Win32TargetFile(HANDLE handle, std::string path, std::string te
       overwrite_(overwrite) {}
 
 Win32TargetFile::~Win32TargetFile() {
-  if (committed_) {
-    CloseHandle(handle_);
-    return;
-  }
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  const bool marked =
-      SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof disposition);
+  if (reader_ != INVALID_HANDLE_VALUE) CloseHandle(reader_);
   CloseHandle(handle_);
-  if (!marked) DeleteFileA(tempPath_.c_str());
+  if (!committed_ && !marked_) DeleteFileA(tempPath_.c_str());
 }
 
+// Everything that can fail comes before the rename, which is the last step:
+// a failure leaves the marked temporary alone, and nothing under the name.
 bool Win32TargetFile::Commit(DWORD& error) {
   if (committed_) return true;
-  if (!FlushFileBuffers(handle_)) {
-    error = GetLastError();
-    return false;
-  }
   const std::wstring name = WideFromAnsi(path_);
   if (name.empty()) {
     error = ERROR_INVALID_NAME;
     return false;
   }
+  if (!FlushFileBuffers(handle_) || (marked_ && !SetDeleteOnClose(handle_, false))) {
+    error = GetLastError();
+    return false;
+  }
+  marked_ = false;
   const std::size_t nameBytes = name.size() * sizeof(WCHAR);
   std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(WCHAR));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -115,6 +129,7 @@ bool Win32TargetFile::Commit(DWORD& error) {
     error = GetLastError();
     // The same refusal as a create-new of that name.
     if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+    marked_ = SetDeleteOnClose(handle_, true);
     return false;
   }
   committed_ = true;

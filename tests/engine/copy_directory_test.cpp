@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "camcorder_pack.h"
-#include "fake_host.h"
+#include "card_pass.h"
 #include "picture_format.h"
 #include "vidmend.h"
 
@@ -10,22 +10,7 @@ namespace {
 
 using Answer = PromptAnswer;
 
-class CopyPass : public ::testing::Test {
- protected:
-  CopyPass() {
-    files.AddFolder("/card");
-    files.AddFolder("/out");
-    options.fromDirectory = "/card/";
-    options.toDirectory = "/out/";
-    options.fromExtension = "mpg";
-    options.toExtension = "mpg";
-  }
-  bool Run() { return CopyDirectory(Host{files, user}, options); }
-
-  FakeFileHost files;
-  ScriptedUser user;
-  CopyOptions options;
-};
+using CopyPass = CardPass;
 
 TEST_F(CopyPass, CopiesCorrectsNamesAndCarriesTheCreationTime) {
   const std::string recording = CamcorderPack(DisplayWidth::w720) + std::string(100, 'v') +
@@ -258,8 +243,7 @@ TEST_F(CopyPass, RetryAfterTheExistingFileWasMovedAwayDoesNotRenameAgain) {
 TEST_F(CopyPass, TwoRecordingsOfTheSameSecondNeverReplaceEachOther) {
   for (bool overwrite : {false, true}) {
     FakeFileHost fresh;
-    fresh.AddFolder("/card");
-    fresh.AddFolder("/out");
+    AddCardAndOut(fresh);
     fresh.AddFile("/card/a.mpg", "first");
     fresh.AddFile("/card/b.mpg", "second");
     ScriptedUser asked;

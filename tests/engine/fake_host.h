@@ -215,7 +215,9 @@ class FakeFileHost : public FileHost {
     OpenFile& open = files_.at(target);
     if (Fails("ReadBack", open.path)) return false;
     const std::string& stored = open.written;
-    count = offset < stored.size() ? std::min(capacity, stored.size() - offset) : 0;
+    count = offset < stored.size()
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(capacity, stored.size() - offset))
+                : 0;
     char* out = static_cast<char*>(buffer);
     std::copy_n(stored.data() + offset, count, out);
     const auto flipped = static_cast<std::uint64_t>(flippedByte);

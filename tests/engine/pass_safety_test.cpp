@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "calendar_time.h"
-#include "fake_host.h"
+#include "card_pass.h"
 #include "vidmend.h"
 
 namespace vidmend::testing {
@@ -16,27 +16,14 @@ using Answer = PromptAnswer;
 
 constexpr std::int64_t kSameSecond = 1246095231;  // 2009-06-27 09:33:51
 
-class PassSafety : public ::testing::Test {
+class PassSafety : public CardPass {
  protected:
-  PassSafety() {
-    files.AddFolder("/card");
-    files.AddFolder("/out");
-    options.fromDirectory = "/card/";
-    options.toDirectory = "/out/";
-    options.fromExtension = "mpg";
-    options.toExtension = "mpg";
-  }
-  bool Run() { return CopyDirectory(Host{files, user}, options); }
   bool Prompted(const std::string& text) const {
     for (const auto& prompt : user.prompts) {
       if (prompt.find(text) != std::string::npos) return true;
     }
     return false;
   }
-
-  FakeFileHost files;
-  ScriptedUser user;
-  CopyOptions options;
 };
 
 TEST_F(PassSafety, OverwriteNeverReplacesASourceOfThePass) {
@@ -193,8 +180,7 @@ TEST_F(PassSafety, TimesWhoseYearHasNoFourDigitsKeepTheSourceName) {
                         Case{INT64_MIN, "/out/MOV001.mpg"},
                         Case{INT64_MAX, "/out/MOV001.mpg"}}) {
     FakeFileHost host;
-    host.AddFolder("/card");
-    host.AddFolder("/out");
+    AddCardAndOut(host);
     host.AddFile("/card/MOV001.MOD", "m", c.seconds);
     ScriptedUser quiet;
     CopyOptions dated = options;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content_hash.h"
-#include "fake_host.h"
+#include "card_pass.h"
 #include "pass_plan.h"
 #include "vidmend.h"
 
@@ -13,22 +13,11 @@ using Answer = PromptAnswer;
 
 constexpr char kTarget[] = "/out/20090627-093350.mpg";
 
-class VerifiedCopy : public ::testing::Test {
+class VerifiedCopy : public CardPass {
  protected:
-  VerifiedCopy() {
-    files.AddFolder("/card");
-    files.AddFolder("/out");
-    options.fromDirectory = "/card/";
-    options.toDirectory = "/out/";
-    options.fromExtension = "mpg";
-    options.toExtension = "mpg";
-    checks.verify = true;
-  }
-  bool Run() { return CopyDirectory(Host{files, user}, options, checks); }
+  VerifiedCopy() { checks.verify = true; }
+  bool Run() { return CardPass::Run(checks); }
 
-  FakeFileHost files;
-  ScriptedUser user;
-  CopyOptions options;
   CopyChecks checks;
 };
 
@@ -66,8 +55,7 @@ TEST_F(VerifiedCopy, ACopyThatReadsBackOtherwiseNeverKeepsTheName) {
   for (const Case& c : {Case{Answer::Ignore, false}, Case{Answer::Abort, false},
                         Case{Answer::Retry, true}}) {
     FakeFileHost host;
-    host.AddFolder("/card");
-    host.AddFolder("/out");
+    AddCardAndOut(host);
     host.AddFile("/card/a.mpg", recording);
     host.flippedByte = (1 << 20) + 5;
     ScriptedUser asked;
@@ -92,8 +80,7 @@ TEST_F(VerifiedCopy, ACopyThatReadsBackOtherwiseNeverKeepsTheName) {
 TEST_F(VerifiedCopy, AFailedFlushOrReadBackIsAFailedWrite) {
   for (const char* operation : {"FlushTarget", "ReadBack"}) {
     FakeFileHost host;
-    host.AddFolder("/card");
-    host.AddFolder("/out");
+    AddCardAndOut(host);
     host.AddFile("/card/a.mpg", "a");
     host.FailOn(operation, kTarget, {5});
     ScriptedUser asked;

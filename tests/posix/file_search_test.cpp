@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "as_other_user.h"
 #include "posix_file_host.h"
 #include "search_pattern.h"
 #include "scratch_folder.h"
@@ -122,14 +123,18 @@ TEST_F(FileSearchTest, NothingToDeliverGivesAnInvalidHandle) {
 }
 
 TEST_F(FileSearchTest, UnreadableFolderGivesAnInvalidHandle) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   const std::string locked = folder_ / "locked";
   ASSERT_EQ(mkdir(locked.c_str(), 0777), 0);
   testing::WriteFile(locked + "/a.mpg", "x");
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-  FindEntry entry;
-  EXPECT_EQ(host_.FindFirst(locked + "/*.mpg", entry), kInvalidHandle);
-  EXPECT_EQ(host_.LastError(), static_cast<ErrorCode>(EACCES));
+  chmod(folder_.path().c_str(), 0755);
+  EXPECT_EQ(testing::AsNobody([&] {
+              PosixFileHost host(NoMounts());
+              FindEntry entry;
+              if (host.FindFirst(locked + "/*.mpg", entry) != kInvalidHandle) return 1;
+              return host.LastError() == static_cast<ErrorCode>(EACCES) ? 0 : 2;
+            }),
+            0);
   chmod(locked.c_str(), 0700);
 }
 

@@ -43,7 +43,7 @@ class HostFilesTest : public ::testing::Test {
   PosixFileHost host_{NoMounts()};
 };
 
-TEST_F(HostFilesTest, FolderNeverOpensAsFileOrSource) {
+TEST_F(HostFilesTest, FolderNeverOpensAsSource) {
   struct Case {
     std::string path;
     bool readable;
@@ -57,7 +57,6 @@ TEST_F(HostFilesTest, FolderNeverOpensAsFileOrSource) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(host_.IsReadableFile(c.path), c.readable);
     const FileHandle source = host_.OpenSource(c.path);
     EXPECT_EQ(source != kInvalidHandle, c.readable);
     if (source != kInvalidHandle) {
@@ -139,7 +138,7 @@ TEST_F(HostFilesTest, CreateNewCopyAppearsOnlyAtCommit) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
   // The handle stays open after the commit, and a commit is not undone at close.
-  EXPECT_EQ(host_.SetCreationTime(target, FileTime{1246095230'000000000}), TimeSetResult::Set);
+  EXPECT_EQ(host_.SetCreationTime(target, FileTime{1246095230}), TimeSetResult::Set);
   host_.CloseFile(target);
   EXPECT_EQ(testing::ReadFile(path), "copy");
 }
@@ -163,7 +162,7 @@ TEST_F(HostFilesTest, UncommittedTargetLeavesNoTrace) {
     SCOPED_TRACE(overwrite);
     const FileHandle target = host_.CreateTarget(folder_ / "sub/half.mpg", overwrite);
     ASSERT_NE(target, kInvalidHandle);
-    EXPECT_EQ(testing::ListFolder(folder_ / "sub").size(), 1u);  // the temporary file
+    EXPECT_TRUE(testing::ListFolder(folder_ / "sub").empty());  // written unnamed
     ASSERT_TRUE(host_.Write(target, "half", 4));
     host_.CloseFile(target);
     EXPECT_TRUE(testing::ListFolder(folder_ / "sub").empty());
@@ -238,7 +237,6 @@ TEST_F(HostFilesTest, MakeDirectoryMakesOneLevelSilently) {
   host_.MakeDirectory(folder_ / "2009-06-27");
   host_.MakeDirectory(folder_ / "2009-06-27");  // exists already: no complaint
   host_.MakeDirectory(folder_ / "missing/2009-06-27");
-  EXPECT_TRUE(host_.IsReadableFile(folder_ / "a.mpg"));
   EXPECT_FALSE(host_.Identity(folder_ / "2009-06-27").empty());
   EXPECT_FALSE(testing::Exists(folder_ / "missing"));
 }

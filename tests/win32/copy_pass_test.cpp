@@ -98,12 +98,13 @@ TEST_F(CopyPassTest, ASourceIsNeverItsOwnTarget) {
   CopyOptions options = Options(true);
   options.toDirectory = options.fromDirectory;
   ASSERT_TRUE(Run(options));
-  // The kept name is the source itself: refused while the source is open.
-  bool sharingViolation = false;
+  // The kept name is the source itself: a source of the pass is never
+  // replaced, so it meets the "exists" refusal.
+  bool refused = false;
   for (const std::string& prompt : user.prompts) {
-    sharingViolation |= prompt.find("error code 32") != std::string::npos;
+    refused |= prompt.find("error code 80") != std::string::npos;
   }
-  EXPECT_TRUE(sharingViolation);
+  EXPECT_TRUE(refused);
   EXPECT_EQ(ReadWholeFile(source + "20090627-093350.MPG"), std::string(5000, 'a'));
   EXPECT_EQ(ReadWholeFile(source + "MOV001.mpg"), std::string(100, 'b'));
 }

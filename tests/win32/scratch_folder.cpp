@@ -23,8 +23,10 @@ void RemoveTree(const std::string& folder) {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(path + "\\");
       } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        // As given, a name such as "nul.mpg" would reach a device.
+        const std::string file = "\\\\?\\" + path;
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(file.c_str());
       }
     } while (FindNextFileA(find, &data));
     FindClose(find);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,13 @@ TEST_F(SearchTest, StarListsEveryEntryWithTheFolderLinks) {
                                       "d.mpgx", "e.txt", "mpg", "sub"}));
 }
 
-TEST_F(SearchTest, NothingFoundIsAnInvalidHandleWithTheReason) {
+TEST_F(SearchTest, NothingMatchedIsNoFailureButAnUnlistedFolderIs) {
   struct Case {
     std::string pattern;
     ErrorCode error;
   };
   const Case cases[] = {
-      {folder / "*.avi", ERROR_FILE_NOT_FOUND},
+      {folder / "*.avi", 0},  // nothing matched: no failure
       {folder / "missing\\*.mpg", ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
@@ -69,6 +70,43 @@ TEST_F(SearchTest, NothingFoundIsAnInvalidHandleWithTheReason) {
     EXPECT_EQ(host.FindFirst(c.pattern, entry), kInvalidHandle);
     EXPECT_EQ(host.LastError(), c.error);
   }
+  // A file taken for a folder cannot be listed; the reason varies.
+  FindEntry entry;
+  EXPECT_EQ(host.FindFirst(folder / "e.txt\\*.mpg", entry), kInvalidHandle);
+  EXPECT_NE(host.LastError(), 0u);
+}
+
+TEST_F(SearchTest, EntriesCarryTheirKindAndSize) {
+  test::WriteWholeFile(folder / "long.mpg", std::string(70000, 'x'));
+  test::MakeFolder(folder / "dates.mpg");
+  // Names that the system takes for devices; only a path that bypasses the
+  // conversion can make such a file.
+  for (const char* name : {"nul.mpg", "COM1.mpg"}) {
+    test::WriteWholeFile("\\\\?\\" + (folder / name), "x");
+  }
+  struct Expected {
+    EntryKind kind;
+    std::uint64_t size;
+  };
+  const std::map<std::string, Expected> expected{
+      {"long.mpg", {EntryKind::File, 70000}},  {"b.mpg", {EntryKind::File, 1}},
+      {"dates.mpg", {EntryKind::Folder, 0}},    {"nul.mpg", {EntryKind::Special, 1}},
+      {"COM1.mpg", {EntryKind::Special, 1}},
+  };
+  FindEntry entry;
+  const SearchHandle search = host.FindFirst(folder / "*.mpg", entry);
+  ASSERT_NE(search, kInvalidHandle);
+  std::size_t seen = 0;
+  do {
+    const auto found = expected.find(entry.name);
+    if (found == expected.end()) continue;
+    SCOPED_TRACE(entry.name);
+    ++seen;
+    EXPECT_EQ(entry.kind, found->second.kind);
+    if (entry.kind == EntryKind::File) EXPECT_EQ(entry.size, found->second.size);
+  } while (host.FindNext(search, entry));
+  host.FindClose(search);
+  EXPECT_EQ(seen, expected.size());
 }
 
 TEST_F(SearchTest, SearchesRunSideBySide) {

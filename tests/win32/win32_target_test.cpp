@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,81 @@ TEST_F(TargetTest, AnUncommittedCopyLeavesNothing) {
   EXPECT_EQ(NamesIn(folder.Path()), Names{});
 }
 
+TEST_F(TargetTest, AFailedCommitLeavesNothingAndARetryCanSucceed) {
+  // The name is taken by a folder after the create: the rename fails.
+  const FileHandle target = host.CreateTarget(Target(), true);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host.Write(target, "new", 3));
+  test::MakeFolder(Target());
+  EXPECT_FALSE(host.CommitTarget(target));
+  EXPECT_NE(host.LastError(), 0u);
+  host.CloseFile(target);
+  EXPECT_EQ(NamesIn(folder.Path()), Names{"20090627-093350.mpg"});
+  RemoveDirectoryA(Target().c_str());
+
+  const FileHandle retry = host.CreateTarget(Target(), true);
+  ASSERT_NE(retry, kInvalidHandle);
+  ASSERT_TRUE(host.Write(retry, "new", 3));
+  ASSERT_TRUE(host.CommitTarget(retry));
+  host.CloseFile(retry);
+  EXPECT_EQ(ReadWholeFile(Target()), "new");
+  EXPECT_EQ(NamesIn(folder.Path()), Names{"20090627-093350.mpg"});
+}
+
+// The folder of the copy that a child process starts, and the event that it
+// sets once the copy is under way.
+constexpr char kKillFolderVariable[] = "VIDMEND_TEST_KILL_FOLDER";
+constexpr char kKillEventVariable[] = "VIDMEND_TEST_KILL_EVENT";
+
+// Not a test of its own: the child process of AKilledProcessLeavesNoCopy.
+TEST(KilledWriter, DISABLED_WritesUntilKilled) {
+  char folderPath[MAX_PATH + 1];
+  char eventName[MAX_PATH + 1];
+  if (!GetEnvironmentVariableA(kKillFolderVariable, folderPath, sizeof folderPath) ||
+      !GetEnvironmentVariableA(kKillEventVariable, eventName, sizeof eventName)) {
+    GTEST_SKIP() << "started by AKilledProcessLeavesNoCopy only";
+  }
+  Win32FileHost host;
+  const FileHandle target = host.CreateTarget(std::string(folderPath) + "copy.mpg", false);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host.Write(target, std::string(100000, 'p').data(), 100000));
+  HANDLE started = OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName);
+  ASSERT_NE(started, nullptr);
+  SetEvent(started);
+  Sleep(60000);
+}
+
+TEST_F(TargetTest, AKilledProcessLeavesNoCopy) {
+  const std::string eventName = "vidmend-test-started-" + std::to_string(GetCurrentProcessId());
+  HANDLE started = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+  ASSERT_NE(started, nullptr);
+  SetEnvironmentVariableA(kKillFolderVariable, folder.Path().c_str());
+  SetEnvironmentVariableA(kKillEventVariable, eventName.c_str());
+  char self[MAX_PATH + 1];
+  ASSERT_NE(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+  std::string command = std::string("\"") + self +
+                        "\" --gtest_filter=KilledWriter.DISABLED_WritesUntilKilled"
+                        " --gtest_also_run_disabled_tests";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  const bool created = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableA(kKillFolderVariable, nullptr);
+  SetEnvironmentVariableA(kKillEventVariable, nullptr);
+  ASSERT_TRUE(created);
+  const HANDLE waitFor[] = {started, child.hProcess};
+  const DWORD woke = WaitForMultipleObjects(2, waitFor, FALSE, 60000);
+  EXPECT_EQ(NamesIn(folder.Path()).size(), 1u);  // the copy being written
+  TerminateProcess(child.hProcess, 9);
+  WaitForSingleObject(child.hProcess, 30000);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  CloseHandle(started);
+  ASSERT_EQ(woke, WAIT_OBJECT_0) << "the child ended before its copy was under way";
+  EXPECT_EQ(NamesIn(folder.Path()), Names{});
+}
+
 TEST_F(TargetTest, AnUncommittedReplacementLeavesTheOldFile) {
   test::WriteWholeFile(Target(), "old");
   const FileHandle target = host.CreateTarget(Target(), true);
@@ -144,12 +220,56 @@ TEST_F(TargetTest, TheHandleStaysUsableAfterTheCommit) {
   EXPECT_EQ(ReadWholeFile(Target()), "abcdef");
 }
 
-TEST_F(TargetTest, ALargeWriteArrivesWhole) {
-  std::string bytes(3 * 1024 * 1024 + 17, '\0');
+// Bytes that differ from one offset to the next, so that a block out of place shows.
+std::string PatternedBytes(std::size_t size) {
+  std::string bytes(size, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  return bytes;
+}
+
+TEST_F(TargetTest, ALargeWriteArrivesWhole) {
+  const std::string bytes = PatternedBytes(3 * 1024 * 1024 + 17);
   const FileHandle target = host.CreateTarget(Target(), false);
   ASSERT_NE(target, kInvalidHandle);
   ASSERT_TRUE(host.Write(target, bytes.data(), bytes.size()));
+  ASSERT_TRUE(host.CommitTarget(target));
+  host.CloseFile(target);
+  EXPECT_EQ(ReadWholeFile(Target()), bytes);
+}
+
+std::int64_t CreationTicks(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  FILETIME created;
+  const bool read = GetFileTime(file, &created, nullptr, nullptr);
+  CloseHandle(file);
+  if (!read) return -1;
+  return static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+}
+
+TEST_F(TargetTest, AnUncommittedCopyReadsBackAsWritten) {
+  const std::string bytes = PatternedBytes(2 * 1024 * 1024 + 5);
+  const FileHandle target = host.CreateTarget(Target(), false);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host.Write(target, bytes.data(), bytes.size()));
+  ASSERT_TRUE(host.FlushTarget(target)) << host.LastError();
+  // Whole chunks to the end, as a pass reads it, then pieces from any offset.
+  std::string read;
+  std::vector<char> chunk(1024 * 1024);
+  std::size_t count = 0;
+  do {
+    ASSERT_TRUE(host.ReadBack(target, read.size(), chunk.data(), chunk.size(), count))
+        << host.LastError();
+    read.append(chunk.data(), count);
+  } while (count != 0);
+  EXPECT_EQ(read, bytes);
+  for (const std::uint64_t offset : {std::uint64_t{1}, std::uint64_t{4095}, std::uint64_t{1048577}}) {
+    SCOPED_TRACE(offset);
+    ASSERT_TRUE(host.ReadBack(target, offset, chunk.data(), 10, count)) << host.LastError();
+    EXPECT_EQ(std::string(chunk.data(), count), bytes.substr(offset, 10));
+  }
   ASSERT_TRUE(host.CommitTarget(target));
   host.CloseFile(target);
   EXPECT_EQ(ReadWholeFile(Target()), bytes);
@@ -168,22 +288,32 @@ TEST_F(TargetTest, CreationTimePassesFromSourceToCopy) {
   const FileHandle target = host.CreateTarget(Target(), false);
   ASSERT_NE(target, kInvalidHandle);
   ASSERT_TRUE(host.CommitTarget(target));
-  ASSERT_EQ(host.SetCreationTime(target, recorded), TimeSetResult::Set);
+  const std::int64_t own = CreationTicks(Target());
+  const TimeSetResult result = host.SetCreationTime(target, recorded);
   host.CloseFile(target);
 
-  HANDLE copy = CreateFileA(Target().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(copy, INVALID_HANDLE_VALUE);
-  FILETIME created;
-  ASSERT_TRUE(GetFileTime(copy, &created, nullptr, nullptr));
-  CloseHandle(copy);
-  const auto kept = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
-  if (kept != recorded.value && test::RunningUnderWine()) {
+  if (result == TimeSetResult::NotStorable && test::RunningUnderWine()) {
+    // Wine keeps no creation time: the copy says so and keeps its own.
+    EXPECT_EQ(CreationTicks(Target()), own);
     GTEST_SKIP() << "Wine does not keep a file's creation time; "
                     "the time is checked on Windows and on the POSIX host";
   }
-  EXPECT_EQ(kept, recorded.value);
+  EXPECT_EQ(result, TimeSetResult::Set);
+  EXPECT_EQ(CreationTicks(Target()), recorded.value);
+}
+
+TEST_F(TargetTest, ATimeThatIsNoFileTimeLeavesTheCopysOwn) {
+  const FileHandle target = host.CreateTarget(Target(), false);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host.CommitTarget(target));
+  const std::int64_t own = CreationTicks(Target());
+  // 0 would mean "leave unchanged" to the system; a negative count is no time.
+  for (const std::int64_t value : {std::int64_t{0}, std::int64_t{-1}, INT64_MIN}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(host.SetCreationTime(target, FileTime{value}), TimeSetResult::NotStorable);
+  }
+  host.CloseFile(target);
+  EXPECT_EQ(CreationTicks(Target()), own);
 }
 
 TEST_F(TargetTest, InvalidHandlesFailWithAReason) {
