@@ -475,8 +475,9 @@ check_dialog() {
     "date format=yyyy-mm-dd" "copy from sub dirs=unchecked" "create sub dirs=unchecked" \
     "overwrite=unchecked"
 
-  # Folders and a recording named in more than one script.
-  local holiday="27 März Urlaub 日本" card2=$work/Karte\ März\ 日本 videos2=$work/Videos\ 日本
+  # Folders and a recording named in more than one script (not those of the
+  # vidmend-cli check, whose copy is there already).
+  local holiday="27 März Urlaub 日本" card2=$work/dialog/Karte\ März\ 日本 videos2=$work/dialog/Videos\ 日本
   mkdir -p "$card2" "$videos2"
   cp "$card/20090627-093350.MPG" "$card2/$holiday.MPG"
   if drive fill "$(windows_path "$card2")" mpg "$(windows_path "$videos2")" mpg && drive enter &&
@@ -484,7 +485,9 @@ check_dialog() {
     cmp -s "$videos2/$holiday.mpg" "$out/dialog-expected.mpg"; then
     pass "dialog: \"$holiday.MPG\" in \"${card2##*/}\" is copied to \"${videos2##*/}/$holiday.mpg\", corrected"
   else
-    fail "dialog: \"$holiday.MPG\": the target holds [$(cd "$videos2" && ls -A)]"
+    timeout 30 import -window root "$out/non-ascii-pass.png" 2>/dev/null
+    fail "dialog: \"$holiday.MPG\": the target holds [$(cd "$videos2" && ls -A)]; the screen:" \
+      "${out#"$repo"/}/non-ascii-pass.png"
   fi
   if drive close 30 && app_ended; then :; else fail "dialog: the second start did not end"; fi
 }
