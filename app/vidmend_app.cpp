@@ -1,6 +1,14 @@
 #include "vidmend_app.h"
 
 #include "main_dlg.h"
+#include "standard_streams.h"
+
+namespace {
+// Runs before main and so before anything opens a file, the display
+// connection included: a closed standard stream gets /dev/null, and no file of
+// the program can take its number.
+[[maybe_unused]] const bool standardStreamsOpen = (vidmend::OpenClosedStandardStreams(), true);
+}  // namespace
 
 CVidmendApp theApp;
 

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "pass_plan.h"
+#include "posix_file_host.h"
 #include "vidmend.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +78,26 @@ int main(int argc, char** argv) {
               Median(plain) / Median(hashed));
   std::printf("verified / (pass, then dd iflag=direct): median %.2f (goal <= 1.10)\n",
               Median(ratios));
+
+  // The count before a pass, on a card of 500 recordings of the same bytes in all.
+  const fs::path card = work / "card500";
+  fs::create_directories(card);
+  for (int i = 0; i < 500; ++i) {
+    MakeRecording(card / ("MOV" + std::to_string(1000 + i) + ".MPG"), (sizeMiB << 20) / 500);
+  }
+  settle();
+  vidmend::PosixFileHost files;
+  vidmend::CopyOptions options;
+  options.fromDirectory = card.string() + "/";
+  options.toDirectory = target.string() + "/";
+  options.fromExtension = options.toExtension = "mpg";
+  const auto countStart = std::chrono::steady_clock::now();
+  const vidmend::PassPlan plan = vidmend::PlanPass(files, options, false);
+  const double count =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - countStart).count();
+  const double pass = CopyPassSeconds(card, target, {});
+  std::printf("count of %llu files before the pass: %.2f ms, %.3f %% of the pass (goal < 1 %%)\n",
+              static_cast<unsigned long long>(plan.files), count * 1e3, 100 * count / pass);
   fs::remove_all(work);
   return 0;
 }

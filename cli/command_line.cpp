@@ -20,11 +20,22 @@ const char kUsage[] =
     "                               what to do when a file fails (default: ask on a\n"
     "                               terminal, abort otherwise)\n"
     "  -n, --dry-run                print what would be copied where; write nothing\n"
+    "      --verify                 read each copy back from the disk before it gets\n"
+    "                               its name; a copy that differs is a failed write\n"
+    "      --checksums FILE         append a line 'HASH  PATH' (XXH3-128, as xxh128sum\n"
+    "                               writes them) for every copy made; check them later\n"
+    "                               with: cd TARGET_DIR && xxh128sum -c FILE\n"
+    "      --progress, --no-progress\n"
+    "                               show or hide the progress line (default: shown on\n"
+    "                               a terminal, unless -q)\n"
     "  -q, --quiet                  print only questions and errors\n"
     "  -h, --help                   show this text\n"
     "  -V, --version                show the version\n"
     "\n"
-    "Exit status: 0 all copied, 1 aborted, 2 bad usage, 3 some files skipped.\n";
+    "Exit status: 0 all copied; 1 aborted; 2 bad usage; 3 finished, but some files or\n"
+    "folders were skipped or a copy kept without its recording time; 4 the output\n"
+    "could not be written (a full disk, say); 128+N stopped by signal N (130 for\n"
+    "Ctrl+C), with its unfinished copy removed.\n";
 
 DateFolderFormat ParseDateFolderLayout(const std::string& text) {
   static const std::map<std::string, DateFolderFormat> layouts = {
@@ -40,6 +51,28 @@ namespace {
 
 std::string WithoutLeadingDot(const std::string& extension) {
   return !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
+}
+
+#ifdef _WIN32
+constexpr char kFolderSeparators[] = "/\\:";
+#else
+constexpr char kFolderSeparators[] = "/";
+#endif
+constexpr char kWildcards[] = "*?";
+
+bool Holds(const std::string& text, const char* characters) {
+  return text.find_first_of(characters) != std::string::npos;
+}
+
+// Why an extension cannot be one (a copy's name would leave its folder, or
+// hold a wildcard); empty when it can.
+std::string ExtensionFault(const std::string& extension, const char* role) {
+  const std::string quoted = std::string(role) + " '" + extension + "'";
+  if (Holds(extension, kFolderSeparators) || extension.find('\0') != std::string::npos) {
+    return quoted + " holds a folder separator";
+  }
+  if (Holds(extension, kWildcards)) return quoted + " holds a wildcard ('*' or '?')";
+  return "";
 }
 
 class Parser {
@@ -64,15 +97,22 @@ class Parser {
     }
     CommandLine& line = result_.commandLine;
     line.options.toExtension = targetExtension.value_or(line.options.fromExtension);
+    line.checks.hash = !line.checksumsFile.empty();
     if (error_.empty() && !line.help && !line.version) {
       if (folders.size() != 2) {
         error_ = folders.size() < 2 ? "a source and a target folder are needed"
-                                    : "too many folders: '" + folders[2] + "'";
+                 : layoutAsWord_ ? "a date-folder layout attaches with '=': --date-folders=" +
+                                       *layoutAsWord_ + " or -d" + *layoutAsWord_
+                                 : "too many folders: '" + folders[2] + "'";
       } else if (folders[0].empty() || folders[1].empty()) {
         error_ = "a folder name is empty";
       } else if (line.options.fromExtension.empty()) {
         error_ = "the extension of the files to copy is empty";
       } else {
+        error_ = ExtensionFault(line.options.fromExtension, "the extension of the files to copy");
+        if (error_.empty()) {
+          error_ = ExtensionFault(line.options.toExtension, "the extension of the copies");
+        }
         line.options.fromDirectory = folders[0];
         line.options.toDirectory = folders[1];
       }
@@ -92,6 +132,10 @@ class Parser {
   }
 
   void SetDateFolders(const std::optional<std::string>& layout) {
+    // "-d 2": the layout was meant, but only an attached one counts.
+    if (!layout && index_ + 1 < args_.size() && ParseDateFolderLayout(args_[index_ + 1]) != 0) {
+      layoutAsWord_ = args_[index_ + 1];
+    }
     CopyOptions& options = result_.commandLine.options;
     options.createSubDirs = true;
     options.dateFormat = layout ? ParseDateFolderLayout(*layout) : kDateYearMonthDay;
@@ -125,6 +169,17 @@ class Parser {
       SetDateFolders(attached);
     } else if (name == "on-error") {
       if (auto v = Value("--on-error", attached)) SetOnError(*v);
+    } else if (name == "checksums") {
+      if (auto v = Value("--checksums", attached)) {
+        line.checksumsFile = *v;
+        if (v->empty()) error_ = "the checksum list's name is empty";
+      }
+    } else if (name == "verify") {
+      flag(line.checks.verify);
+    } else if (name == "progress" || name == "no-progress") {
+      bool given = false;
+      flag(given);
+      line.progress = name == "progress" ? Progress::Shown : Progress::Hidden;
     } else if (name == "recursive") {
       flag(line.options.copyFromSubDirs);
     } else if (name == "overwrite") {
@@ -173,7 +228,14 @@ class Parser {
   const std::vector<std::string>& args_;
   std::size_t index_ = 0;
   std::string error_;
-  ParseResult result_{CommandLine{CopyOptions{"", "", "mpg", "mpg"}}, ""};
+  std::optional<std::string> layoutAsWord_;  // a layout given as the next word
+  ParseResult result_ = WithDefaultExtensions();
+
+  static ParseResult WithDefaultExtensions() {
+    ParseResult result;
+    result.commandLine.options.fromExtension = result.commandLine.options.toExtension = "mpg";
+    return result;
+  }
 };
 
 }  // namespace

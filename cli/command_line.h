@@ -10,10 +10,16 @@ namespace vidmend::cli {
 
 enum class OnError { Ask, Abort, Ignore };
 
+// Whether the progress line shows: by default on a terminal and without -q.
+enum class Progress { Auto, Shown, Hidden };
+
 struct CommandLine {
   CopyOptions options;       // folders as typed, without added separators
   bool onErrorGiven = false;
   OnError onError = OnError::Abort;
+  CopyChecks checks;         // --verify; hashing where a checksum list is kept
+  std::string checksumsFile;  // --checksums: empty for none
+  Progress progress = Progress::Auto;
   bool dryRun = false;
   bool quiet = false;
   bool help = false;

@@ -1,7 +1,13 @@
-// A file host that reads folders and names through the real host but creates,
-// writes and changes nothing: what vidmend-cli --dry-run copies through.
+// A file host that reads folders, names and sizes through the real host but
+// creates, writes and changes nothing: what vidmend-cli --dry-run copies
+// through. It meets what the real run would meet at each copy's creation: a
+// name taken (on disk or by an earlier copy of the pass), a folder at the
+// name, a file or folder that may not be written.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "host.h"
@@ -13,53 +19,64 @@ class DryRunFileHost : public FileHost {
   explicit DryRunFileHost(FileHost& real) : real_(real) {}
 
   char Separator() const override { return real_.Separator(); }
-  SearchHandle FindFirst(const std::string& pattern, FindEntry& entry) override {
-    return real_.FindFirst(pattern, entry);
-  }
-  bool FindNext(SearchHandle search, FindEntry& entry) override {
-    return real_.FindNext(search, entry);
-  }
+  SearchHandle FindFirst(const std::string& pattern, FindEntry& entry) override;
+  bool FindNext(SearchHandle search, FindEntry& entry) override;
   void FindClose(SearchHandle search) override { real_.FindClose(search); }
-  FileHandle OpenSource(const std::string& path) override { return real_.OpenSource(path); }
+  FileHandle OpenSource(const std::string& path) override;
 
-  // A copy that would be refused because its name is taken is refused here too.
   FileHandle CreateTarget(const std::string& path, bool overwrite) override;
-  bool IsValidName(const std::string& name) override { return real_.IsValidName(name); }
+  bool IsValidName(const std::string& name) override;
 
-  // Sources are not read: the copy would hold what the source holds.
-  bool Read(FileHandle, void*, std::size_t, std::size_t& count) override {
-    count = 0;
-    return true;
-  }
-  bool Rewind(FileHandle) override { return true; }
-  bool Write(FileHandle, const void*, std::size_t) override { return true; }
-  bool FlushTarget(FileHandle) override { return true; }
-  bool ReadBack(FileHandle, std::uint64_t, void*, std::size_t, std::size_t& count) override {
-    count = 0;
-    return true;
-  }
+  // Delivers as many bytes as the source holds, all zero, without reading it.
+  bool Read(FileHandle file, void* buffer, std::size_t capacity, std::size_t& count) override;
+  bool Rewind(FileHandle file) override;
+  bool Write(FileHandle target, const void*, std::size_t count) override;
+  bool FlushTarget(FileHandle) override { return Succeed(); }
+  // Gives back as many bytes as were written, all zero as they were.
+  bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,
+                std::size_t& count) override;
   ErrorCode DataErrorCode() const override { return real_.DataErrorCode(); }
-  bool CommitTarget(FileHandle) override { return true; }
-  bool GetCreationTime(FileHandle file, FileTime& time) override {
-    return real_.GetCreationTime(file, time);
-  }
+  // The copy's name counts as taken from here on.
+  bool CommitTarget(FileHandle target) override;
+  bool GetCreationTime(FileHandle file, FileTime& time) override;
   TimeSetResult SetCreationTime(FileHandle, const FileTime&) override {
+    Succeed();
     return TimeSetResult::Set;
   }
   void CloseFile(FileHandle file) override;
-  ErrorCode LastError() const override { return error_ ? error_ : real_.LastError(); }
+  ErrorCode LastError() const override { return ownError_ ? *ownError_ : real_.LastError(); }
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
     return real_.LocalTime(timeCreate);
   }
   void MakeDirectory(const std::string&) override {}
-  std::string Identity(const std::string& path) override {
-    return real_.Identity(path);
-  }
+  std::string Identity(const std::string& path) override { return real_.Identity(path); }
 
  private:
+  struct Source {
+    std::uint64_t size = 0;
+    std::uint64_t delivered = 0;
+  };
+  struct Copy {
+    std::string path;
+    std::uint64_t written = 0;
+  };
+
+  bool Succeed();
+  FileHandle Refuse(ErrorCode code);
+  // The real host's result; its LastError() holds the reason of a failure.
+  template <typename Result>
+  Result FromReal(Result result) {
+    ownError_.reset();
+    return result;
+  }
+
   FileHost& real_;
-  ErrorCode error_ = 0;
-  std::set<FileHandle> pretended_;
+  // The reason of this host's own last failure; empty when the last call went
+  // to the real host, whose LastError() then holds it.
+  std::optional<ErrorCode> ownError_;
+  std::map<FileHandle, Source> sources_;
+  std::map<FileHandle, Copy> pretended_;  // copies begun
+  std::set<std::string> namesMade_;
   FileHandle nextPretended_ = std::intptr_t{1} << 40;
 };
 

@@ -14,7 +14,7 @@ constexpr double kShortestMeasure = 0.5;
 }  // namespace
 
 std::string FormatRate(std::uint64_t bytes, double seconds) {
-  if (seconds < kShortestMeasure || bytes == 0) return {};
+  if (seconds <= 0 || bytes == 0) return {};
   return HumanSize(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) + "/s";
 }
 
@@ -34,7 +34,7 @@ std::string FormatProgressLine(const PassProgress& p) {
   std::string line = "[" + std::to_string(p.fileNumber) + "/" + std::to_string(p.fileCount) +
                      "] " + p.source + " -> " + p.target + "  " + HumanSize(p.bytesDone) +
                      " of " + HumanSize(p.bytesTotal);
-  const std::string rate = FormatRate(p.bytesDone, p.seconds);
+  const std::string rate = p.seconds < kShortestMeasure ? "" : FormatRate(p.bytesDone, p.seconds);
   if (rate.empty()) return line;
   line += "  " + rate;
   if (p.bytesTotal > p.bytesDone) {

@@ -22,7 +22,7 @@ struct PassProgress {
 // rate to tell.
 std::string FormatProgressLine(const PassProgress& progress);
 
-// "35.2 MB/s" for bytes over seconds; empty where no rate can be told.
+// "35.2 MB/s" for bytes over seconds; empty where there is nothing to tell.
 std::string FormatRate(std::uint64_t bytes, double seconds);
 
 // "1:20", "1:02:03".

@@ -1,7 +1,9 @@
 #include "terminal_user.h"
 
 #include <cctype>
+#include <cstdio>
 
+#include "display_text.h"
 #include "prompts.h"
 
 namespace vidmend::cli {
@@ -37,30 +39,45 @@ std::string HumanSize(std::uint64_t bytes) {
 }
 
 TerminalUser::TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
-                           std::FILE* answers, std::FILE* out, std::FILE* err)
+                           AnswerReader& answers, OutputStream& out, OutputStream& err,
+                           std::function<bool()> stopRequested)
     : policy_(policy), quiet_(quiet), dryRun_(dryRun), showProgress_(showProgress),
-      answers_(answers), out_(out), err_(err) {}
+      answers_(answers), out_(out), err_(err), stopRequested_(std::move(stopRequested)) {}
+
+bool TerminalUser::StopRequested() {
+  return stopRequested_() || out_.state() == OutputStream::State::ReaderGone ||
+         err_.state() == OutputStream::State::ReaderGone;
+}
 
 PromptAnswer TerminalUser::AskAbortRetryIgnore(const std::string& text) {
   ClearProgressLine();
-  std::fprintf(err_, "%s: %s\n", kPromptCaption, text.c_str());
+  err_.Write(std::string(kPromptCaption) + ": " + DisplayedPrompt(text) + "\n");
   if (policy_ == OnError::Abort) {
-    std::fprintf(err_, "-> abort\n");
+    err_.Write("-> abort\n");
     return PromptAnswer::Abort;
   }
   if (policy_ == OnError::Ignore) {
-    std::fprintf(err_, "-> ignore\n");
+    err_.Write("-> ignore\n");
     return PromptAnswer::Ignore;
   }
+  return ReadAnswer();
+}
+
+PromptAnswer TerminalUser::ReadAnswer() {
   for (;;) {
-    std::fprintf(err_, "[a]bort, [r]etry, [i]gnore? ");
-    std::fflush(err_);
-    char line[256];
-    if (!std::fgets(line, sizeof line, answers_)) {
-      std::fprintf(err_, "\n-> abort (no more input)\n");
+    // A question that cannot be shown is not answered blindly.
+    if (err_.state() != OutputStream::State::Good) return PromptAnswer::Abort;
+    err_.Write("[a]bort, [r]etry, [i]gnore? ");
+    const std::optional<char> answer = answers_.NextAnswer();
+    if (StopRequested()) {
+      err_.Write("\n");
       return PromptAnswer::Abort;
     }
-    switch (std::tolower(static_cast<unsigned char>(line[0]))) {
+    if (!answer) {
+      err_.Write("\n-> abort (no more input)\n");
+      return PromptAnswer::Abort;
+    }
+    switch (std::tolower(static_cast<unsigned char>(*answer))) {
       case 'a': return PromptAnswer::Abort;
       case 'r': return PromptAnswer::Retry;
       case 'i': return PromptAnswer::Ignore;
@@ -69,67 +86,124 @@ PromptAnswer TerminalUser::AskAbortRetryIgnore(const std::string& text) {
   }
 }
 
-void TerminalUser::SetStatusLabel(int labelId, const std::string& text) {
-  if (labelId == kStatusSourceLabel) currentSource_ = text;
+void TerminalUser::SetStatusLabel(int, const std::string&) {}
+
+void TerminalUser::ExpectPass(std::uint64_t files, std::uint64_t bytes) {
+  progress_.fileCount = files;
+  progress_.bytesTotal = bytes;
+  passStart_ = lastProgress_ = std::chrono::steady_clock::now();  // rates count from here
+}
+
+void TerminalUser::KeepChecksums(ChecksumList& list, const std::string& targetFolder,
+                                 char separator) {
+  checksums_ = &list;
+  targetFolder_ = targetFolder;
+  separator_ = separator;
 }
 
 void TerminalUser::FileFinished(const FileReport& report) {
   ClearProgressLine();
   if (report.outcome == FileOutcome::Skipped) {
     ++totals_.skipped;
-    std::fprintf(err_, "skipped %s\n", report.sourcePath.c_str());
+    err_.Write("skipped " + Escaped(report.sourcePath) + "\n");
     return;
   }
   if (report.outcome == FileOutcome::Aborted) return;
   ++totals_.copied;
   totals_.bytes += report.bytes;
+  bytesOfFilesDone_ += report.bytes;
+  if (checksums_ && !dryRun_) ListChecksum(report);
   totals_.corrected += report.corrected720 + report.corrected540Aspect + report.corrected540;
   if (!report.creationTimeSet && !dryRun_) ++totals_.withoutTime;
   if (quiet_) return;
+  const std::string names = Escaped(report.sourcePath) + " -> " + Escaped(report.targetPath);
   if (dryRun_) {
-    std::fprintf(out_, "would copy %s -> %s\n", report.sourcePath.c_str(),
-                 report.targetPath.c_str());
+    out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + ")\n");
   } else {
-    std::fprintf(out_, "%s -> %s (%s, %s%s)\n", report.sourcePath.c_str(),
-                 report.targetPath.c_str(), HumanSize(report.bytes).c_str(),
-                 Corrections(report).c_str(),
-                 report.creationTimeSet ? "" : ", recording time not kept");
+    out_.Write(names + " (" + HumanSize(report.bytes) + ", " + Corrections(report) +
+               (report.verified ? ", verified" : "") +
+               (report.creationTimeSet ? "" : ", recording time not kept") + ")\n");
   }
 }
 
-void TerminalUser::CopyProgress(std::uint64_t bytesSoFar) {
-  if (!showProgress_ || quiet_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastProgress_ < kProgressInterval) return;
-  if (lastProgress_ == std::chrono::steady_clock::time_point{}) {
-    lastProgress_ = now;  // short files never show a progress line
+void TerminalUser::ListChecksum(const FileReport& report) {
+  std::string error;
+  if (checksums_->Append(report.hash, ListedPath(report.targetPath, targetFolder_, separator_),
+                         error)) {
     return;
   }
+  ++totals_.notInChecksumList;
+  err_.Write("not in the checksum list: " + Escaped(report.targetPath) + ": " +
+             Escaped(error) + "\n");
+}
+
+void TerminalUser::SpecialFileSkipped(const std::string& path) {
+  ClearProgressLine();
+  ++totals_.skipped;
+  err_.Write("skipped " + Escaped(path) + ": not a regular file\n");
+}
+
+void TerminalUser::FolderNotListed(const std::string& path, ErrorCode code) {
+  ClearProgressLine();
+  ++totals_.foldersNotListed;
+  err_.Write("cannot list folder " + Escaped(path) + ": " + DescribedCode(code) + "\n");
+}
+
+void TerminalUser::CopyStarted(const std::string& sourcePath, const std::string& targetPath) {
+  ++progress_.fileNumber;
+  progress_.source = Escaped(sourcePath);
+  progress_.target = Escaped(ListedPath(targetPath, targetFolder_, separator_));
+  ShowProgressLine(0);
+}
+
+void TerminalUser::CopyProgress(std::uint64_t bytesSoFar) { ShowProgressLine(bytesSoFar); }
+
+void TerminalUser::ShowProgressLine(std::uint64_t bytesOfFile) {
+  if (!showProgress_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastProgress_ < kProgressInterval) return;
   lastProgress_ = now;
-  std::fprintf(err_, "\r\033[K  copying %s: %s", currentSource_.c_str(),
-               HumanSize(bytesSoFar).c_str());
-  std::fflush(err_);
+  progress_.bytesDone = bytesOfFilesDone_ + bytesOfFile;
+  progress_.seconds = std::chrono::duration<double>(now - passStart_).count();
+  err_.Write("\r\033[K" + FormatProgressLine(progress_));
   progressShown_ = true;
 }
 
 void TerminalUser::ClearProgressLine() {
-  lastProgress_ = {};
   if (!progressShown_) return;
-  std::fprintf(err_, "\r\033[K");
+  err_.Write("\r\033[K");
   progressShown_ = false;
 }
 
-void TerminalUser::PrintSummary(bool aborted, std::chrono::steady_clock::duration elapsed) {
-  if (quiet_ && !aborted && totals_.skipped == 0 && totals_.withoutTime == 0) return;
+void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed) {
+  ClearProgressLine();
+  const bool clean = end == PassEnd::Finished && totals_.skipped == 0 &&
+                     totals_.withoutTime == 0 && totals_.foldersNotListed == 0 &&
+                     totals_.notInChecksumList == 0;
+  if (quiet_ && clean) return;
+  const std::string prefix = end == PassEnd::Aborted       ? "Aborted: "
+                       : end == PassEnd::Interrupted ? "Interrupted: "
+                                                     : "";
+  // A dry run reads no recording: it can count neither corrections nor times.
+  std::string summary = prefix + std::to_string(totals_.copied) +
+                        (dryRun_ ? " files to copy, " : " files copied, ") +
+                        HumanSize(totals_.bytes) + ", ";
+  if (!dryRun_) summary += std::to_string(totals_.corrected) + " blocks corrected, ";
+  summary += std::to_string(totals_.skipped) + " skipped";
+  if (!dryRun_) summary += ", " + std::to_string(totals_.withoutTime) + " without recording time";
+  if (totals_.foldersNotListed) {
+    summary += ", " + std::to_string(totals_.foldersNotListed) + " folders not listed";
+  }
+  if (totals_.notInChecksumList) {
+    summary += ", " + std::to_string(totals_.notInChecksumList) + " not in the checksum list";
+  }
   const double seconds = std::chrono::duration<double>(elapsed).count();
-  std::fprintf(quiet_ ? err_ : out_,
-               "%s%llu files %s, %s, %llu blocks corrected, %llu skipped, %llu without "
-               "recording time, %.1f s\n",
-               aborted ? "Aborted: " : "", static_cast<unsigned long long>(totals_.copied),
-               dryRun_ ? "to copy" : "copied", HumanSize(totals_.bytes).c_str(),
-               static_cast<unsigned long long>(totals_.corrected),
-               static_cast<unsigned long long>(totals_.skipped),
-               static_cast<unsigned long long>(totals_.withoutTime), seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, ", %.1f s", seconds);
+  summary += text;
+  const std::string rate = FormatRate(totals_.bytes, seconds);
+  if (!dryRun_ && !rate.empty()) summary += ", " + rate;
+  (quiet_ ? err_ : out_).Write(summary + "\n");
 }
 
 }  // namespace vidmend::cli

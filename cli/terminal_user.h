@@ -4,51 +4,83 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
 
+#include "answer_reader.h"
+#include "checksum_list.h"
 #include "command_line.h"
 #include "host.h"
+#include "output_stream.h"
+#include "progress_line.h"
 
 namespace vidmend::cli {
 
 struct Totals {
   std::uint64_t copied = 0;
-  std::uint64_t skipped = 0;
+  std::uint64_t skipped = 0;      // files not copied: failed, or not regular files
   std::uint64_t withoutTime = 0;  // copied, but the recording time was not carried over
+  std::uint64_t foldersNotListed = 0;
+  std::uint64_t notInChecksumList = 0;  // copied, but its line could not be written
   std::uint64_t bytes = 0;
   std::uint64_t corrected = 0;
 };
 
+// How a pass ended, for its summary.
+enum class PassEnd { Finished, Aborted, Interrupted };
+
 class TerminalUser : public UserHost {
  public:
-  // Questions are read from answers (end of input counts as Abort) when policy
-  // is Ask; messages go to out, questions and errors to err.
+  // Questions are answered from answers (end of input counts as Abort) when
+  // policy is Ask; messages go to out, questions and errors to err.
+  // stopRequested tells whether a request to stop has come from outside.
   TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
-               std::FILE* answers, std::FILE* out, std::FILE* err);
+               AnswerReader& answers, OutputStream& out, OutputStream& err,
+               std::function<bool()> stopRequested);
 
   PromptAnswer AskAbortRetryIgnore(const std::string& text) override;
   void SetStatusLabel(int labelId, const std::string& text) override;
   void FileFinished(const FileReport& report) override;
+  void CopyStarted(const std::string& sourcePath, const std::string& targetPath) override;
   void CopyProgress(std::uint64_t bytesSoFar) override;
+  void SpecialFileSkipped(const std::string& path) override;
+  void FolderNotListed(const std::string& path, ErrorCode code) override;
+  // A request from outside, or an output whose reader has gone.
+  bool StopRequested() override;
+
+  // The progress line counts against what the pass will take (when shown).
+  void ExpectPass(std::uint64_t files, std::uint64_t bytes);
+  // Each copy made gets its line in list, its path relative to targetFolder.
+  void KeepChecksums(ChecksumList& list, const std::string& targetFolder, char separator);
 
   const Totals& totals() const { return totals_; }
-  void PrintSummary(bool aborted, std::chrono::steady_clock::duration elapsed);
+  void PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed);
 
  private:
+  void ShowProgressLine(std::uint64_t bytesOfFile);
   void ClearProgressLine();
+  void ListChecksum(const FileReport& report);
+  // The answer to one question from the terminal; Abort at the end of input
+  // or on a stop.
+  PromptAnswer ReadAnswer();
 
   OnError policy_;
   bool quiet_;
   bool dryRun_;
   bool showProgress_;
-  std::FILE* answers_;
-  std::FILE* out_;
-  std::FILE* err_;
+  AnswerReader& answers_;
+  OutputStream& out_;
+  OutputStream& err_;
+  std::function<bool()> stopRequested_;
   Totals totals_;
-  std::string currentSource_;
   bool progressShown_ = false;
-  std::chrono::steady_clock::time_point lastProgress_{};
+  std::chrono::steady_clock::time_point passStart_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastProgress_ = passStart_;
+  PassProgress progress_;  // the file being copied, and the pass so far
+  std::uint64_t bytesOfFilesDone_ = 0;
+  ChecksumList* checksums_ = nullptr;
+  std::string targetFolder_;
+  char separator_ = '/';
 };
 
 // "1.5 MB" and the like.

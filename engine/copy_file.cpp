@@ -195,6 +195,7 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
     if (!readBefore) {  // the labels change once per file
       host.user.SetStatusLabel(kStatusTargetLabel, target.baseName);
       host.user.SetStatusLabel(kStatusSourceLabel, entry.name);
+      host.user.CopyStarted(report.sourcePath, target.path);
     }
 
     std::optional<StreamFailure> failure =

@@ -173,6 +173,11 @@ class UserHost {
 
   // Called once for every entry that the pass took up, however it ended.
   virtual void FileFinished(const FileReport& report) { (void)report; }
+  // A copy has been created and its bytes are about to flow; once per file.
+  virtual void CopyStarted(const std::string& sourcePath, const std::string& targetPath) {
+    (void)sourcePath;
+    (void)targetPath;
+  }
   // Bytes written so far to the current copy; called once per chunk.
   virtual void CopyProgress(std::uint64_t bytesSoFar) { (void)bytesSoFar; }
 

@@ -221,7 +221,9 @@ check_cli() {
   status=0
   timeout 60 "$wine" "$cli" --on-error=abort "$(windows_path "$card2")" \
     "$(windows_path "$videos2")" </dev/null >"$out/cli-utf8.log" 2>&1 || status=$?
-  if ((status == 0)) && cmp -s "$videos2/$holiday.mpg" "$out/cli-expected.mpg" &&
+  # The status may be 3 (a copy without its recording time): the name is what
+  # this check is about; the check above holds the recording time to account.
+  if ((status == 0 || status == 3)) && cmp -s "$videos2/$holiday.mpg" "$out/cli-expected.mpg" &&
     grep -qF "$holiday.mpg" "$out/cli-utf8.log"; then
     pass "cli: \"$holiday.MPG\" is copied to \"$holiday.mpg\", corrected, and named so in the output"
   else

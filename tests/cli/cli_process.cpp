@@ -46,6 +46,10 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments,
                        const std::string& captureFolder, CliInput input)
+    : CliProcess(arguments, captureFolder, CliStart{input}) {}
+
+CliProcess::CliProcess(const std::vector<std::string>& arguments,
+                       const std::string& captureFolder, const CliStart& start)
     : outPath_(captureFolder + "/cli-stdout.txt"), errPath_(captureFolder + "/cli-stderr.txt") {
   // A write to the pipe of a child that has ended must fail, not end the test.
   ::signal(SIGPIPE, SIG_IGN);
@@ -53,30 +57,53 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   int pipeFds[2] = {-1, -1};
-  if (input == CliInput::OpenPipe) {
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
-    inputFd_ = pipeFds[1];
+  int outputFds[2] = {-1, -1};
+  if (start.output == CliOutput::AllClosed) {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    }
   } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (start.input == CliInput::OpenPipe) {
+      if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+      inputFd_ = pipeFds[1];
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    if (start.output == CliOutput::FullDisk) {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+    } else if (start.output == CliOutput::ReaderGone) {
+      if (::pipe2(outputFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+      posix_spawn_file_actions_adddup2(&actions, outputFds[1], STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-  std::vector<std::string> argv = {VIDMEND_CLI};
+  std::vector<std::string> argv;
+  if (start.asUser) {
+    const std::string id = std::to_string(*start.asUser);
+    argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+  }
+  argv.push_back(VIDMEND_CLI);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment = ChildEnvironment();
   std::vector<char*> argvPointers = PointersTo(argv);
   std::vector<char*> environmentPointers = PointersTo(environment);
-  const int error = posix_spawn(&pid_, VIDMEND_CLI, &actions, nullptr, argvPointers.data(),
+  const int error = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
                                 environmentPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[0] >= 0) ::close(pipeFds[0]);
+  // The reader goes before the child writes a word.
+  for (int fd : outputFds) {
+    if (fd >= 0) ::close(fd);
+  }
   if (error != 0) {
     CloseInput();
-    throw std::runtime_error("cannot start " + std::string(VIDMEND_CLI));
+    throw std::runtime_error("cannot start " + argv[0]);
   }
 }
 
@@ -118,6 +145,10 @@ bool CliProcess::Wait(std::chrono::seconds limit) {
   return true;
 }
 
+void CliProcess::Signal(int signal) {
+  if (!ended_ && pid_ >= 0) ::kill(pid_, signal);
+}
+
 void CliProcess::Kill(int signal) {
   if (ended_ || pid_ < 0) return;
   ::kill(pid_, signal);
@@ -144,6 +175,13 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& c
     child.WriteInput(*input);
     child.CloseInput();
   }
+  if (!child.Wait(kHangLimit)) child.Kill(SIGKILL);
+  return child.Result();
+}
+
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& captureFolder,
+                 const CliStart& start) {
+  CliProcess child(arguments, captureFolder, start);
   if (!child.Wait(kHangLimit)) child.Kill(SIGKILL);
   return child.Result();
 }

@@ -25,11 +25,29 @@ enum class CliInput {
   OpenPipe,  // a pipe whose write end the test holds (WriteInput, CloseInput)
 };
 
+// How the child's standard output and error are set up.
+enum class CliOutput {
+  Captured,        // both to files, read back by Result()
+  FullDisk,        // standard output to /dev/full; error captured
+  ReaderGone,      // standard output to a pipe whose reader has gone; error captured
+  AllClosed,       // standard input, output and error all closed
+};
+
+// Extra ways to start the child.
+struct CliStart {
+  CliInput input = CliInput::DevNull;
+  CliOutput output = CliOutput::Captured;
+  // Run as this unprivileged user and group (through setpriv) where set.
+  std::optional<unsigned> asUser;
+};
+
 class CliProcess {
  public:
   // Starts the program with arguments; captureFolder receives its output files.
   CliProcess(const std::vector<std::string>& arguments, const std::string& captureFolder,
              CliInput input);
+  CliProcess(const std::vector<std::string>& arguments, const std::string& captureFolder,
+             const CliStart& start);
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
@@ -40,7 +58,11 @@ class CliProcess {
   bool Running();
   // Waits for the child to end; false (the child left running) after limit.
   bool Wait(std::chrono::seconds limit);
+  // Sends signal and waits for the child to end.
   void Kill(int signal);
+  // Sends signal and returns at once.
+  void Signal(int signal);
+  pid_t pid() const { return pid_; }
   // What the child did; call once it has ended.
   CliResult Result() const;
 
@@ -58,6 +80,12 @@ class CliProcess {
 // is killed and the result shows the signal.
 CliResult RunCli(const std::vector<std::string>& arguments, const std::string& captureFolder,
                  const std::optional<std::string>& input = std::nullopt);
+// The same, started as start says, with nothing on its input.
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& captureFolder,
+                 const CliStart& start);
+
+// The uid and gid of an unprivileged user for runs through setpriv.
+inline constexpr unsigned kNobody = 65534;
 
 // How many times needle occurs in text.
 int CountOf(const std::string& text, const std::string& needle);

@@ -191,7 +191,7 @@ struct UsageCase {
   // {SRC}, {DST} and {DIR} stand for the card, the target and the scratch folder.
   std::vector<std::string> arguments;
   int exitCode;
-  const char* stdoutHolds;  // for the runs that are no mistake
+  const char* says;  // on standard error for a usage error, on standard output otherwise
 };
 
 void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
@@ -217,10 +217,10 @@ TEST_P(UsageTest, CopiesNothing) {
   const CliResult r = Run(arguments);
   EXPECT_TRUE(r.exited && r.exitCode == c.exitCode) << Describe(r);
   if (c.exitCode == 2) {
-    EXPECT_NE(r.err, "") << "a usage error needs a message";
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << Describe(r);
     EXPECT_EQ(r.out, "");
   } else {
-    EXPECT_NE(r.out.find(c.stdoutHolds), std::string::npos) << Describe(r);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << Describe(r);
   }
   EXPECT_EQ(TreeOf(target), Tree{});
   EXPECT_EQ(TreeOf(source), Tree{"a.mpg"});
@@ -231,16 +231,23 @@ TEST_P(UsageTest, CopiesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     CopyRun, UsageTest,
     ::testing::Values(
-        UsageCase{"no_arguments", {}, 2, ""},
-        UsageCase{"one_folder", {"{SRC}"}, 2, ""},
-        UsageCase{"three_folders", {"{SRC}", "{DST}", "{DIR}"}, 2, ""},
-        UsageCase{"unknown_option", {"-z", "{SRC}", "{DST}"}, 2, ""},
-        UsageCase{"bad_layout", {"--date-folders=9", "{SRC}", "{DST}"}, 2, ""},
-        UsageCase{"bad_on_error", {"--on-error=maybe", "{SRC}", "{DST}"}, 2, ""},
-        UsageCase{"missing_source", {"{DIR}/absent", "{DST}"}, 2, ""},
-        UsageCase{"source_is_a_file", {"{SRC}/a.mpg", "{DST}"}, 2, ""},
-        UsageCase{"missing_target", {"-d", "{SRC}", "{DIR}/absent"}, 2, ""},
-        UsageCase{"target_is_a_file", {"{SRC}", "{SRC}/a.mpg"}, 2, ""},
+        UsageCase{"no_arguments", {}, 2, "a source and a target folder are needed"},
+        UsageCase{"one_folder", {"{SRC}"}, 2, "a source and a target folder are needed"},
+        UsageCase{"three_folders", {"{SRC}", "{DST}", "{DIR}"}, 2, "too many folders"},
+        UsageCase{"layout_as_a_separate_word", {"-d", "2", "{SRC}", "{DST}"}, 2,
+                  "attaches with '='"},
+        UsageCase{"unknown_option", {"-z", "{SRC}", "{DST}"}, 2, "-z"},
+        UsageCase{"bad_layout", {"--date-folders=9", "{SRC}", "{DST}"}, 2, "layout"},
+        UsageCase{"bad_on_error", {"--on-error=maybe", "{SRC}", "{DST}"}, 2, "maybe"},
+        UsageCase{"target_extension_leaving_the_target", {"-t", "x/../../gone", "{SRC}", "{DST}"},
+                  2, "separator"},
+        UsageCase{"wildcard_extension", {"-e", "*", "{SRC}", "{DST}"}, 2, "wildcard"},
+        UsageCase{"missing_source", {"{DIR}/absent", "{DST}"}, 2, "absent' does not exist"},
+        UsageCase{"source_is_a_file", {"{SRC}/a.mpg", "{DST}"}, 2, "is not a folder"},
+        UsageCase{"missing_target", {"-d", "{SRC}", "{DIR}/absent"}, 2, "absent' does not exist"},
+        UsageCase{"target_is_a_file", {"{SRC}", "{SRC}/a.mpg"}, 2, "is not a folder"},
+        UsageCase{"target_path_too_long", {"{SRC}", "{DIR}/" + std::string(300, 'x')}, 2,
+                  "error code 36 (File name too long)"},
         UsageCase{"help", {"--help", "{SRC}", "{DST}"}, 0, "Usage:"},
         UsageCase{"version", {"-V", "{SRC}", "{DST}"}, 0, "1.2.0"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });

@@ -1,8 +1,8 @@
-// Copies that cannot finish: the program killed mid-copy, and a target that
-// fills up. No file may ever bear a copy's name without all of its bytes.
+// Copies that cannot finish: the program stopped or killed mid-copy, waiting
+// on a question, or a target that fills up. No file may ever bear a copy's
+// name without all of its bytes, and nothing of an unfinished copy stays.
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "cli_run_fixture.h"
 #include "recordings.h"
+#include "tmpfs_mount.h"
 
 namespace vidmend::testing {
 namespace {
@@ -22,75 +24,114 @@ namespace {
 // A guard against a stuck child, far beyond what any step needs.
 constexpr auto kHangLimit = std::chrono::seconds(60);
 
-
-TEST_F(CliRunTest, KilledMidCopyLeavesNoFileUnderTheCopysName) {
-  GTEST_SKIP() << "a pipe is no longer copied; to be driven by another slow source";
-  // The source is a pipe: the program copies what has been written into it and
-  // then waits for more, while the test decides when to kill it.
-  const std::string pipePath = source + "/a.mpg";
-  ASSERT_EQ(::mkfifo(pipePath.c_str(), 0644), 0) << std::strerror(errno);
-  const struct timespec times[2] = {{RecordedAt(), 0}, {RecordedAt(), 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, pipePath.c_str(), times, 0), 0);
-  // Held open for writing from the start, so the program's reads wait for data
-  // instead of finding the end of the file.
-  const int feed = ::open(pipePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(feed, 0) << std::strerror(errno);
-
-  CliProcess child({"--on-error=abort", source, target}, scratch.path(), CliInput::DevNull);
-
-  // Feed it 4 MiB of recording, more than one chunk of the copy, and wait until
-  // it has taken all of it in and its copy has been started.
-  std::string data;
-  while (data.size() < 4u << 20) data += LongRecording().source;
-  std::size_t fed = 0;
-  const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-  bool stillCopying = true;
-  for (;;) {
-    if (fed < data.size()) {
-      const ssize_t n = ::write(feed, data.data() + fed, data.size() - fed);
-      if (n > 0) fed += static_cast<std::size_t>(n);
-    }
-    int unread = 0;
-    ::ioctl(feed, FIONREAD, &unread);
-    if (fed == data.size() && unread == 0 && !TreeOf(target).empty()) break;
-    if (!child.Running() || std::chrono::steady_clock::now() > deadline) {
-      stillCopying = false;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// True when process pid has a file open in folder: its copy is under way.
+bool HasFileOpenIn(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* listing = ::opendir(fds.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(listing)) {
+    char target[4096];
+    const ssize_t n =
+        ::readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, n).rfind(folder + "/", 0) == 0) found = true;
   }
-  child.Kill(SIGKILL);
-  ::close(feed);
-  const CliResult r = child.Result();
-  ASSERT_TRUE(stillCopying) << "the copy from the pipe did not get under way (fed " << fed
-                            << " bytes)\n" << Describe(r);
-  ASSERT_EQ(r.signal, SIGKILL) << Describe(r);
-
-  // A temporary dot-file may be left; nothing under a name of a copy.
-  EXPECT_EQ(VisibleTreeOf(target), std::vector<std::string>{});
-  EXPECT_FALSE(Exists(target + "/20090627-093350.mpg"));
+  ::closedir(listing);
+  return found;
 }
 
-// A small file system mounted as the target; needs root.
-class FullDiskTest : public CliRunTest {
+// Waits until until() holds or the child has ended; true in the first case.
+template <typename Condition>
+bool WaitWhileRunning(CliProcess& child, Condition until) {
+  const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
+  while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+    if (until()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+class StopMidCopyTest : public CliRunTest {
  protected:
   void SetUp() override {
     CliRunTest::SetUp();
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-    if (::mount("tmpfs", target.c_str(), "tmpfs", 0, "size=256k") != 0) {
-      GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-    }
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_ && ::umount(target.c_str()) != 0) ::umount2(target.c_str(), MNT_DETACH);
+    // Half a gigabyte that takes no room on the card, to be caught mid-copy.
+    const std::string path = source + "/a.mpg";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{512} << 20), 0);
+    ::close(fd);
+    const struct timespec times[2] = {{RecordedAt(), 0}, {RecordedAt(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   }
 
- private:
-  bool mounted_ = false;
+  // Starts the copy and holds the child stopped (SIGSTOP) with its copy open
+  // in the target folder.
+  void StartAndCatchMidCopy(CliProcess& child) {
+    ASSERT_TRUE(WaitWhileRunning(child, [&] { return HasFileOpenIn(child.pid(), target); }))
+        << "the copy was not caught under way\n" << Describe(child.Result());
+    child.Signal(SIGSTOP);
+    ASSERT_TRUE(HasFileOpenIn(child.pid(), target)) << "the copy ended before the stop";
+  }
 };
 
-TEST_F(FullDiskTest, CopyThatDoesNotFitIsSkippedWithoutTrace) {
+class StopSignalTest : public StopMidCopyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, EndsThePassAndRemovesTheUnfinishedCopy) {
+  const int signal = GetParam();
+  CliProcess child({"--on-error=abort", source, target}, scratch.path(), CliInput::DevNull);
+  StartAndCatchMidCopy(child);
+  child.Signal(signal);
+  child.Signal(SIGCONT);
+  ASSERT_TRUE(child.Wait(kHangLimit));
+  const CliResult r = child.Result();
+
+  EXPECT_TRUE(r.exited && r.exitCode == 128 + signal) << Describe(r);
+  EXPECT_EQ(r.out.rfind("Interrupted: 0 files copied", 0), 0u) << Describe(r);
+  EXPECT_EQ(TreeOf(target), std::vector<std::string>{}) << "a temporary was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// Where the target's file system can hold a file without a name, even a kill
+// that gives the program no chance to tidy up leaves nothing.
+TEST_F(StopMidCopyTest, KillLeavesNothingWhereCopiesAreUnnamed) {
+  const int probe = ::open(target.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "the target's file system has no unnamed files";
+  ::close(probe);
+  CliProcess child({"--on-error=abort", source, target}, scratch.path(), CliInput::DevNull);
+  StartAndCatchMidCopy(child);
+  child.Kill(SIGKILL);
+  EXPECT_EQ(TreeOf(target), std::vector<std::string>{});
+}
+
+TEST_F(CliRunTest, StopWhileWaitingForAnAnswerEndsAsAbort) {
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  WriteFile(source + "/b.mpg", recording.source, RecordedAt() + 60);
+  WriteFile(target + "/20090627-093350.mpg", "an older copy");  // a question for a.mpg
+
+  CliProcess child({"--on-error=ask", source, target}, scratch.path(), CliInput::OpenPipe);
+  const std::string errPath = scratch / "cli-stderr.txt";
+  ASSERT_TRUE(WaitWhileRunning(
+      child, [&] { return ReadFile(errPath).find("[r]etry, [i]gnore? ") != std::string::npos; }))
+      << Describe(child.Result());
+  child.Signal(SIGINT);
+  ASSERT_TRUE(child.Wait(kHangLimit)) << "the question still waits";
+  const CliResult r = child.Result();
+
+  EXPECT_TRUE(r.exited && r.exitCode == 128 + SIGINT) << Describe(r);
+  EXPECT_EQ(CountOf(r.err, "[a]bort, [r]etry, [i]gnore? "), 1) << Describe(r);
+  EXPECT_NE(r.out.find("Interrupted:"), std::string::npos) << Describe(r);
+  EXPECT_EQ(ReadFile(target + "/20090627-093350.mpg"), "an older copy");
+}
+
+TEST_F(CliRunTest, CopyThatDoesNotFitIsSkippedWithoutTrace) {
+  const TmpfsMount mount(target, "size=256k");
+  if (!mount.error().empty()) GTEST_SKIP() << mount.error();
   const Recording big = LongRecording();  // about 1.2 MB, the target holds 256 KiB
   const Recording small = NarrowRecording(0x23);
   WriteFile(source + "/big.mpg", big.source, RecordedAt());
@@ -98,7 +139,9 @@ TEST_F(FullDiskTest, CopyThatDoesNotFitIsSkippedWithoutTrace) {
 
   const CliResult r = Run({"--on-error=ignore", source, target});
   EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
-  EXPECT_NE(r.err.find("20090627-093350.mpg"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.err.find("20090627-093350.mpg with error code 28 (No space left on device)"),
+            std::string::npos)
+      << Describe(r);
 
   // The copy that fits is made, whichever the two came first; of the other
   // nothing is left, its temporary file included.

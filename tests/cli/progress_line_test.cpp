@@ -28,7 +28,7 @@ TEST(ProgressLineTest, DurationsAndRates) {
   EXPECT_EQ(FormatDuration(0), "0:00");
   EXPECT_EQ(FormatDuration(59.2), "1:00");
   EXPECT_EQ(FormatDuration(3723), "1:02:03");
-  EXPECT_EQ(FormatRate(1000, 0.1), "");
+  EXPECT_EQ(FormatRate(1000, 0), "");
   EXPECT_EQ(FormatRate(0, 10), "");
   EXPECT_EQ(FormatRate(5'000'000, 2), "2.5 MB/s");
 }

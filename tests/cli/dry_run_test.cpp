@@ -1,0 +1,103 @@
+// --dry-run tells what the real run would do: the same copies, the same
+// questions with their own codes, the same byte count and exit status.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli_run_fixture.h"
+#include "recordings.h"
+#include "terminal_user.h"
+#include "tmpfs_mount.h"
+
+namespace vidmend::testing {
+namespace {
+
+using cli::HumanSize;
+
+class DryRunTest : public CliRunTest {
+ protected:
+  // Runs with --dry-run first, then for real; both must end alike.
+  std::pair<CliResult, CliResult> RunBoth(std::vector<std::string> arguments) {
+    std::vector<std::string> dry = arguments;
+    dry.insert(dry.begin(), "--dry-run");
+    const CliResult pretended = Run(dry);
+    EXPECT_EQ(TreeOf(target), treeBefore_) << "the dry run changed the target";
+    return {pretended, Run(arguments)};
+  }
+
+  void Remember() { treeBefore_ = TreeOf(target); }
+
+ private:
+  std::vector<std::string> treeBefore_;
+};
+
+TEST_F(DryRunTest, TwoRecordingsOfOneSecondMeetTheSameQuestion) {
+  // Of a and b, whichever comes first is copied; both are of one size.
+  const Recording a = NarrowRecording(0x23);
+  const Recording b = NarrowRecording(0x33);
+  WriteFile(source + "/a.mpg", a.source, RecordedAt());
+  WriteFile(source + "/b.mpg", b.source, RecordedAt());
+  WriteFile(source + "/c.mpg", LongRecording().source, RecordedAt() + 60);
+  Remember();
+
+  const auto [dry, real] = RunBoth({"--on-error=ignore", source, target});
+  EXPECT_TRUE(real.exited && real.exitCode == 3) << Describe(real);
+  EXPECT_TRUE(dry.exited && dry.exitCode == 3) << Describe(dry);
+  for (const CliResult* r : {&dry, &real}) {
+    EXPECT_EQ(CountOf(r->err, "error code 17 (File exists)"), 1) << Describe(*r);
+  }
+  // The same count of files and bytes.
+  const std::string bytes = HumanSize(a.copy.size() + LongRecording().copy.size());
+  EXPECT_NE(dry.out.find("2 files to copy, " + bytes + ", 1 skipped"), std::string::npos)
+      << Describe(dry);
+  EXPECT_NE(real.out.find("2 files copied, " + bytes), std::string::npos) << Describe(real);
+}
+
+TEST_F(DryRunTest, ReadOnlyTargetMeetsTheWriteFailure) {
+  WriteFile(source + "/a.mpg", NarrowRecording(0x23).source, RecordedAt());
+  const TmpfsMount mount(target, "ro,size=64k");
+  if (!mount.error().empty()) GTEST_SKIP() << mount.error();
+  Remember();
+
+  const auto [dry, real] = RunBoth({"--on-error=abort", source, target});
+  for (const CliResult* r : {&dry, &real}) {
+    EXPECT_TRUE(r->exited && r->exitCode == 1) << Describe(*r);
+    EXPECT_NE(r->err.find("error code 30 (Read-only file system)"), std::string::npos)
+        << Describe(*r);
+  }
+}
+
+// Every failure says its own code, whatever failed before it.
+TEST_F(DryRunTest, EachFailureCarriesItsOwnCode) {
+  const Recording b = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", b.source, RecordedAt());
+  WriteFile(source + "/b.mpg", b.source, RecordedAt());  // "exists" for one of them
+  MakeFolders(source + "/sub");                          // walked after the files above
+  std::filesystem::create_symlink(source + "/gone", source + "/sub/dangling.mpg");
+  Remember();
+
+  const auto [dry, real] = RunBoth({"-r", "--on-error=ignore", source, target});
+  for (const CliResult* r : {&dry, &real}) {
+    EXPECT_TRUE(r->exited && r->exitCode == 3) << Describe(*r);
+    EXPECT_NE(r->err.find("dangling.mpg with error code 2 (No such file or directory)"),
+              std::string::npos)
+        << Describe(*r);
+  }
+}
+
+TEST_F(DryRunTest, OverwriteMeetsAFolderAtTheName) {
+  WriteFile(source + "/a.mpg", NarrowRecording(0x23).source, RecordedAt());
+  MakeFolders(target + "/20090627-093350.mpg");
+  Remember();
+
+  const auto [dry, real] = RunBoth({"-f", "--on-error=ignore", source, target});
+  for (const CliResult* r : {&dry, &real}) {
+    EXPECT_TRUE(r->exited && r->exitCode == 3) << Describe(*r);
+    EXPECT_NE(r->err.find("error code 21 (Is a directory)"), std::string::npos) << Describe(*r);
+  }
+}
+
+}  // namespace
+}  // namespace vidmend::testing

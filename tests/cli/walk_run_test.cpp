@@ -1,0 +1,198 @@
+// What a run takes up and what it leaves alone: files that are no recordings,
+// folders it cannot list, folders that overlap or are reached twice, sources
+// that a copy would replace, and recording times no name can show.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli_run_fixture.h"
+#include "recordings.h"
+#include "tmpfs_mount.h"
+
+namespace vidmend::testing {
+namespace {
+
+using Tree = std::vector<std::string>;
+
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+// A FIFO with no writer (opening it would wait for ever), a link to an endless
+// device and a socket, all named like recordings: none is opened or copied.
+TEST_F(CliRunTest, FilesThatAreNoRecordingsAreNamedAndPassedOver) {
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  ASSERT_EQ(::mkfifo((source + "/fifo.mpg").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", source + "/zero.mpg");
+  MakeSocket(source + "/socket.mpg");
+
+  const CliResult r = Run({source, target});
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  for (const char* name : {"fifo.mpg", "zero.mpg", "socket.mpg"}) {
+    EXPECT_EQ(CountOf(r.err, "skipped " + source + "/" + name + ": not a regular file\n"), 1)
+        << Describe(r);
+  }
+  EXPECT_EQ(TreeOf(target), Tree{"20090627-093350.mpg"});
+}
+
+// Run by a user who may not list one of the folders.
+TEST_F(CliRunTest, FolderThatCannotBeListedIsNamedWithTheReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  WriteFile(source + "/locked/b.mpg", recording.source, RecordedAt() + 60);
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((source + "/locked").c_str(), 0), 0);
+  ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+
+  const CliResult r =
+      RunCli({"-r", source, target}, scratch.path(), CliStart{.asUser = kNobody});
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_NE(r.err.find("cannot list folder " + source + "/locked"), std::string::npos)
+      << Describe(r);
+  EXPECT_NE(r.err.find("error code 13 (Permission denied)"), std::string::npos) << Describe(r);
+  EXPECT_EQ(TreeOf(target), Tree{"20090627-093350.mpg"});
+}
+
+TEST_F(CliRunTest, TargetInsideTheSourceTreeIsNotWalked) {
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  WriteFile(source + "/sub/b.mpg", recording.source, RecordedAt() + 60);
+  const std::string inside = source + "/sub/copies";
+  MakeFolders(inside);
+
+  const CliResult r = Run({"-r", "-d", "--on-error=abort", source, inside});
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(TreeOf(inside), (Tree{"2009-06-27/", "2009-06-27/20090627-093350.mpg",
+                                  "2009-06-27/20090627-093450.mpg"}));
+}
+
+// 23 folders, each holding two links to the next: walked once each, the run
+// ends at once instead of after 2^23 walks.
+TEST_F(CliRunTest, FolderReachedThroughManyLinksIsWalkedOnce) {
+  constexpr int kDepth = 23;
+  for (int i = 0; i < kDepth; ++i) MakeFolders(source + "/d" + std::to_string(i));
+  for (int i = 0; i + 1 < kDepth; ++i) {
+    const std::string folder = source + "/d" + std::to_string(i);
+    const std::string next = source + "/d" + std::to_string(i + 1);
+    std::filesystem::create_directory_symlink(next, folder + "/one");
+    std::filesystem::create_directory_symlink(next, folder + "/two");
+  }
+  WriteFile(source + "/d22/a.mpg", NarrowRecording(0x23).source, RecordedAt());
+
+  const CliResult r = Run({"-r", "--on-error=abort", source, target});
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  EXPECT_EQ(TreeOf(target), Tree{"20090627-093350.mpg"});
+}
+
+// Source and target the same folder, with overwrite: a copy meets a source
+// of the pass at its name and must not replace it.
+struct SameFolderCase {
+  const char* name;
+  const char* first;   // below the folder, with its recording time
+  std::time_t firstTime;
+  const char* second;
+  std::time_t secondTime;
+};
+
+void PrintTo(const SameFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class SameFolderOverwriteTest : public CliRunTest,
+                                public ::testing::WithParamInterface<SameFolderCase> {};
+
+TEST_P(SameFolderOverwriteTest, LosesNoSource) {
+  const SameFolderCase& c = GetParam();
+  const Recording one = NarrowRecording(0x23);
+  const Recording two = NarrowRecording(0x33);
+  WriteFile(source + "/" + c.first, one.source, c.firstTime);
+  WriteFile(source + "/" + c.second, two.source, c.secondTime);
+  const Tree before = TreeOf(source);
+
+  const CliResult r = Run({"-r", "-f", "--on-error=ignore", source, source});
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_NE(r.err.find("File probably already exists."), std::string::npos) << Describe(r);
+  EXPECT_EQ(TreeOf(source), before);
+  EXPECT_TRUE(SameBytes(one.source, ReadFile(source + "/" + c.first)));
+  EXPECT_TRUE(SameBytes(two.source, ReadFile(source + "/" + c.second)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyRun, SameFolderOverwriteTest,
+    ::testing::Values(
+        // The top file bears the name that the sub-folder's recording gets.
+        SameFolderCase{"same_second_in_a_sub_folder", "20090627-093351.mpg",
+                       UtcTime(2009, 6, 27, 9, 33, 51), "sub/clip.mpg",
+                       UtcTime(2009, 6, 27, 9, 33, 51)},
+        // Dated names are taken over; only the extension's case differs.
+        SameFolderCase{"extension_case", "20090627-093351.MPG", UtcTime(2010, 1, 1, 0, 0, 0),
+                       "20090627-093351.mpg", UtcTime(2011, 1, 1, 0, 0, 0)}),
+    [](const ::testing::TestParamInfo<SameFolderCase>& info) { return info.param.name; });
+
+// A time whose year has no four digits names nothing: the copy keeps its own
+// name, goes in no date folder, and keeps the time itself where the target's
+// file system can hold it (a tmpfs can). Times after 9999 cannot be tried
+// here: a file born today counts as created today.
+class FarTimeTest : public CliRunTest, public ::testing::WithParamInterface<std::time_t> {};
+
+TEST_P(FarTimeTest, KeepsTheSourcesNameAndTheTime) {
+  MakeFolders(scratch / "fs");
+  const TmpfsMount mount(scratch / "fs", "size=1m");
+  if (!mount.error().empty()) GTEST_SKIP() << mount.error();
+  const std::string card = scratch / "fs/card";
+  const std::string copies = scratch / "fs/copies";
+  MakeFolders(copies);
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(card + "/clip.mpg", recording.source, GetParam());
+  ASSERT_EQ(ModifiedTime(card + "/clip.mpg"), GetParam()) << "the tmpfs cannot hold the time";
+
+  const CliResult r = Run({"-d", card, copies});
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  EXPECT_EQ(TreeOf(copies), Tree{"clip.mpg"});
+  EXPECT_EQ(ModifiedTime(copies + "/clip.mpg"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyRun, FarTimeTest,
+                         ::testing::Values(UtcTime(531, 1, 1, 12, 0, 0),
+                                           UtcTime(999, 12, 31, 23, 59, 59),
+                                           std::time_t{-(std::time_t{1} << 40)}));
+
+// The same time to a file system that cannot hold it (ext4 stops at 1901): the
+// copy is kept without its recording time, never with another one unsaid.
+TEST_F(CliRunTest, TimeTheTargetCannotHoldIsReported) {
+  MakeFolders(scratch / "fs");
+  const TmpfsMount mount(scratch / "fs", "size=1m");
+  if (!mount.error().empty()) GTEST_SKIP() << mount.error();
+  const std::string card = scratch / "fs";
+  const std::time_t early = UtcTime(1850, 3, 4, 5, 6, 7);
+  WriteFile(card + "/20090627-093351.mpg", NarrowRecording(0x23).source, early);
+  ASSERT_EQ(ModifiedTime(card + "/20090627-093351.mpg"), early);
+  ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), nullptr, 0), 0);
+  {
+    // Only where the target really clamps such a time.
+    WriteFile(target + "/probe", "", early);
+    if (ModifiedTime(target + "/probe") == early) GTEST_SKIP() << "the target holds 1850";
+    std::filesystem::remove(target + "/probe");
+  }
+
+  const CliResult r = Run({card, target});
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_NE(r.out.find("recording time not kept"), std::string::npos) << Describe(r);
+  EXPECT_EQ(TreeOf(target), Tree{"20090627-093351.mpg"});
+}
+
+}  // namespace
+}  // namespace vidmend::testing
