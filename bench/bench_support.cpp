@@ -80,6 +80,17 @@ double CopyPassSeconds(const fs::path& source, const fs::path& target,
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+Arguments ParseArguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--size-mib") arguments.sizeMiB = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (flag == "--folder") arguments.folder = argv[i + 1];
+    else if (flag == "--cli") arguments.cli = argv[i + 1];
+  }
+  return arguments;
+}
+
 double CommandSeconds(const std::string& command) {
   const auto start = Clock::now();
   if (std::system(command.c_str()) != 0) Fail("command failed: " + command);

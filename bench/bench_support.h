@@ -10,6 +10,15 @@
 
 namespace vidmend::bench {
 
+// --size-mib N (default 1024), --folder DIR (default the temporary folder),
+// --cli PATH of vidmend-cli.
+struct Arguments {
+  std::uint64_t sizeMiB = 1024;
+  std::filesystem::path folder = std::filesystem::temp_directory_path();
+  std::string cli;
+};
+Arguments ParseArguments(int argc, char** argv);
+
 class SilentUser : public UserHost {
  public:
   PromptAnswer AskAbortRetryIgnore(const std::string& text) override;

@@ -83,7 +83,10 @@ int main(int argc, char** argv) {
   const fs::path card = work / "card500";
   fs::create_directories(card);
   for (int i = 0; i < 500; ++i) {
-    MakeRecording(card / ("MOV" + std::to_string(1000 + i) + ".MPG"), (sizeMiB << 20) / 500);
+    const fs::path file = card / ("MOV" + std::to_string(1000 + i) + ".MPG");
+    MakeRecording(file, (sizeMiB << 20) / 500);
+    // A minute apart, as recordings are: each copy gets a name of its own.
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(i));
   }
   settle();
   vidmend::PosixFileHost files;

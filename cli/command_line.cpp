@@ -7,6 +7,8 @@ namespace vidmend::cli {
 
 const char kUsage[] =
     "Usage: vidmend-cli [OPTIONS] SOURCE_DIR TARGET_DIR\n"
+    "       vidmend-cli --check  [-r] [-e EXT] [--json] PATH...\n"
+    "       vidmend-cli --repair [-r] [-e EXT] [--json] [-n] PATH...\n"
     "Copies camcorder recordings from SOURCE_DIR to TARGET_DIR, names each copy after\n"
     "its recording date and time, and corrects the picture format they announce.\n"
     "\n"
@@ -35,7 +37,16 @@ const char kUsage[] =
     "Exit status: 0 all copied; 1 aborted; 2 bad usage; 3 finished, but some files or\n"
     "folders were skipped or a copy kept without its recording time; 4 the output\n"
     "could not be written (a full disk, say); 128+N stopped by signal N (130 for\n"
-    "Ctrl+C), with its unfinished copy removed.\n";
+    "Ctrl+C), with its unfinished copy removed.\n"
+    "\n"
+    "--check examines recordings already on disk; --repair mends them in place,\n"
+    "writing only the changed bytes and keeping each file's time. PATH is a file\n"
+    "(any extension) or a folder (its -e files; with -r its sub-folders too).\n"
+    "      --json                   one JSON object per file and a summary line\n"
+    "  -n, --dry-run                with --repair: say what would change; write nothing\n"
+    "Exit status: 0 nothing needs (or needed) repair, 2 bad usage, 3 some file could\n"
+    "not be examined or repaired (or the run was stopped, or its output could not be\n"
+    "written), 4 (--check, --repair -n) some file needs repair.\n";
 
 DateFolderFormat ParseDateFolderLayout(const std::string& text) {
   static const std::map<std::string, DateFolderFormat> layouts = {

@@ -20,6 +20,7 @@
 #endif
 
 #include "answer_reader.h"
+#include "check_repair.h"
 #include "checksum_list.h"
 #include "command_line.h"
 #include "display_text.h"
@@ -96,8 +97,13 @@ int main(int argc, char** argv) {
   OutputStream out(STDOUT_FILENO);
   OutputStream err(STDERR_FILENO);
 
-  const cli::ParseResult parsed =
-      cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (cli::IsCheckOrRepair(arguments)) {
+    const cli::CheckRepairParse check = cli::ParseCheckRepairLine(arguments);
+    if (!check.error.empty()) return BadUsage(out, err, check.error);
+    return cli::RunCheckOrRepair(check.line, stdout, stderr);
+  }
+  const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
   if (!parsed.error.empty()) return BadUsage(out, err, parsed.error);
   cli::CommandLine line = parsed.commandLine;
   if (line.help) {

@@ -27,28 +27,61 @@ bool IsCoded704x576WithDisplayExtension(const std::uint8_t* block) {
          (block[kExtensionId] & 0xF0) == 0x20;  // sequence display extension
 }
 
+bool IsFourByThree(std::uint8_t aspectFrameRate) { return (aspectFrameRate & 0xF0) == 0x20; }
+
 }  // namespace
 
-Correction CorrectBlock(std::uint8_t* block, std::size_t count) {
+BlockKind ExamineBlock(const std::uint8_t* block, std::size_t count) {
   if (count <= kLastTestedByte || !IsCoded704x576WithDisplayExtension(block)) {
-    return Correction::None;
+    return BlockKind::Other;
   }
-  std::uint8_t* display = block + kDisplaySize;
-  if (BytesAre(display, 0x0B, 0x42, 0x12, 0x00)) {  // 720 x 576
-    display[1] = 0x02;
-    return Correction::Display720;
+  const std::uint8_t* display = block + kDisplaySize;
+  if (BytesAre(display, 0x0B, 0x42, 0x12, 0x00)) return BlockKind::Display720;
+  if (BytesAre(display, 0x08, 0x72, 0x12, 0x00)) {
+    return IsFourByThree(block[kAspectFrameRate]) ? BlockKind::Display540Aspect
+                                                  : BlockKind::Display540;
   }
-  if (BytesAre(display, 0x08, 0x72, 0x12, 0x00)) {  // 540 x 576
-    display[0] = 0x0B;
-    display[1] = 0x02;
-    std::uint8_t& aspect = block[kAspectFrameRate];
-    if ((aspect & 0xF0) == 0x20) {  // 4:3 -> 16:9, frame rate kept
-      aspect = static_cast<std::uint8_t>((aspect & 0x0F) + 0x30);
-      return Correction::Display540Aspect;
-    }
-    return Correction::Display540;
+  if (BytesAre(display, 0x0B, 0x02, 0x12, 0x00)) return BlockKind::Display704;
+  return BlockKind::Other;
+}
+
+BlockCorrection PlanCorrection(const std::uint8_t* block, std::size_t count) {
+  BlockCorrection plan;
+  plan.kind = ExamineBlock(block, count);
+  const auto add = [&plan](std::size_t offset, std::size_t length, std::uint8_t b0,
+                           std::uint8_t b1 = 0) {
+    plan.runs[plan.runCount++] = ByteRun{offset, length, {b0, b1}};
+  };
+  switch (plan.kind) {
+    case BlockKind::Display720:
+      add(kDisplaySize + 1, 1, 0x02);
+      break;
+    case BlockKind::Display540Aspect:  // 4:3 -> 16:9, frame rate kept
+      add(kAspectFrameRate, 1, static_cast<std::uint8_t>((block[kAspectFrameRate] & 0x0F) + 0x30));
+      add(kDisplaySize, 2, 0x0B, 0x02);
+      break;
+    case BlockKind::Display540:
+      add(kDisplaySize, 2, 0x0B, 0x02);
+      break;
+    case BlockKind::Other:
+    case BlockKind::Display704:
+      break;
   }
-  return Correction::None;
+  return plan;
+}
+
+Correction CorrectBlock(std::uint8_t* block, std::size_t count) {
+  const BlockCorrection plan = PlanCorrection(block, count);
+  for (std::size_t i = 0; i < plan.runCount; ++i) {
+    const ByteRun& run = plan.runs[i];
+    for (std::size_t j = 0; j < run.length; ++j) block[run.offset + j] = run.bytes[j];
+  }
+  switch (plan.kind) {
+    case BlockKind::Display720: return Correction::Display720;
+    case BlockKind::Display540Aspect: return Correction::Display540Aspect;
+    case BlockKind::Display540: return Correction::Display540;
+    default: return Correction::None;
+  }
 }
 
 void CorrectPictureFormat(std::uint8_t* block, std::uint32_t count) {

@@ -4,7 +4,8 @@
 #     128 with its nine images, string 101, version 1.2.0.0 and a manifest;
 #   - vidmend-cli.exe copies a small card and corrects the copy's picture format;
 #     it passes over a FIFO and a link to a device; killed while it copies, it
-#     leaves nothing in the target;
+#     leaves nothing in the target; it mends a recording in place with --repair,
+#     keeping its time;
 #   - the real Vidmend.exe, worked through its windows by a small driver program
 #     (tests/win32/e2e/): fresh settings key, fields filled, Enter, the "Warning"
 #     prompt for a copy that exists answered Ignore, "Done", the About box, close;
@@ -229,6 +230,33 @@ check_cli() {
   else
     fail "cli: \"$holiday.MPG\": exit status $status, target holds [$(cd "$videos2" && ls -A)]"
     sed 's/^/    /' "$out/cli-utf8.log"
+  fi
+}
+
+# A recording copied long ago, mended in place: the same file with the copy's
+# bytes and its modification time as it was.
+check_cli_repair() {
+  echo "== vidmend-cli.exe --repair under Wine"
+  if [[ ! -f $cli ]]; then fail "cli repair: no $cli"; return; fi
+  local library=$work/cli-library
+  mkdir -p "$library"
+  python3 "$repo/tests/win32/e2e/make_recording.py" "$library/MOV001.MPG" "$out/repair-expected.mpg"
+  touch -d '2009-06-27 09:33:50.5' "$library/MOV001.MPG"
+  local before status=0
+  before=$(stat -c '%i %Y.%y' "$library/MOV001.MPG")
+  timeout 60 "$wine" "$cli" --repair --json "$(windows_path "$library")" \
+    </dev/null >"$out/cli-repair.log" 2>&1 || status=$?
+  if ((status == 0)) && cmp -s "$library/MOV001.MPG" "$out/repair-expected.mpg" &&
+    grep -q '"status": "repaired"' "$out/cli-repair.log"; then
+    pass "cli repair: the file holds the copy's bytes, reported repaired"
+  else
+    fail "cli repair: exit status $status; $(cmp "$library/MOV001.MPG" "$out/repair-expected.mpg" 2>&1)"
+    sed 's/^/    /' "$out/cli-repair.log"
+  fi
+  if [[ $(stat -c '%i %Y.%y' "$library/MOV001.MPG") == "$before" ]]; then
+    pass "cli repair: the same file, with its modification time kept"
+  else
+    fail "cli repair: was [$before], is [$(stat -c '%i %Y.%y' "$library/MOV001.MPG")]"
   fi
 }
 
@@ -536,6 +564,7 @@ check_cli_resources
 check_cli
 check_cli_special_files
 check_killed_cli
+check_cli_repair
 check_dialog
 check_dpi_144
 finish

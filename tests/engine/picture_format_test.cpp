@@ -243,6 +243,66 @@ TEST(CorrectPictureFormatTest, BlockShorterThanTestedBytesIsNeitherOverreadNorCh
   }
 }
 
+// The examination sees each block as the correction does, and tells a block
+// announcing 704 x 576 already from one of another kind.
+TEST(ExamineBlockTest, KindAgreesWithTheCorrection) {
+  struct KindCase {
+    const char* name;
+    Block block;
+    BlockKind kind;
+  };
+  Block otherExtension = MakePack(k720, 0x23);
+  otherExtension[kExtensionIdByte] = 0x15;
+  Block otherDisplay = MakePack({0x0B, 0x42, 0x12, 0x01}, 0x23);
+  Block tooShort = MakePack(kCorrected, 0x33);
+  tooShort.resize(kTestedSpan - 1);
+  const KindCase cases[] = {
+      {"720", MakePack(k720, 0x23), BlockKind::Display720},
+      {"540_4:3", MakePack(k540, 0x2A), BlockKind::Display540Aspect},
+      {"540_16:9", MakePack(k540, 0x33), BlockKind::Display540},
+      {"704", MakePack(kCorrected, 0x23), BlockKind::Display704},
+      {"704_short", MakePack(kCorrected, 0x33, 3, kTestedSpan), BlockKind::Display704},
+      {"704_too_short", tooShort, BlockKind::Other},
+      {"other_extension", otherExtension, BlockKind::Other},
+      {"other_display", otherDisplay, BlockKind::Other},
+      {"plain", Block(kBlockSize, 0x47), BlockKind::Other},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Block before = c.block;
+    EXPECT_EQ(ExamineBlock(c.block.data(), c.block.size()), c.kind);
+    EXPECT_EQ(Differences(c.block, before), "");
+    Block corrected = c.block;
+    const Correction correction = CorrectBlock(corrected.data(), corrected.size());
+    EXPECT_EQ(correction != Correction::None, Differences(corrected, before) != "");
+    const bool changes = c.kind == BlockKind::Display720 || c.kind == BlockKind::Display540Aspect ||
+                         c.kind == BlockKind::Display540;
+    EXPECT_EQ(correction != Correction::None, changes);
+  }
+}
+
+// A repair writes the planned runs one after the other; stopped after any of
+// them, the block examined again is corrected to the very same bytes.
+TEST(PlanCorrectionTest, BlockWrittenInPartIsFinishedByTheNextRepair) {
+  for (const Block& original : {MakePack(k720, 0x23), MakePack(k540, 0x2B), MakePack(k540, 0x13)}) {
+    Block expected = original;
+    CorrectBlock(expected.data(), expected.size());
+    const BlockCorrection plan = PlanCorrection(original.data(), original.size());
+    ASSERT_GT(plan.runCount, 0u);
+    for (std::size_t written = 0; written <= plan.runCount; ++written) {
+      SCOPED_TRACE(std::to_string(written) + " runs written");
+      Block block = original;
+      for (std::size_t i = 0; i < written; ++i) {
+        const ByteRun& run = plan.runs[i];
+        EXPECT_LE(run.offset + run.length, 512u) << "outside the first sector";
+        std::copy(run.bytes.begin(), run.bytes.begin() + run.length, block.begin() + run.offset);
+      }
+      CorrectBlock(block.data(), block.size());
+      EXPECT_EQ(Differences(block, expected), "");
+    }
+  }
+}
+
 // A file of several blocks: only blocks that begin with the layout change, and
 // a second pass over the corrected file changes nothing.
 TEST(CorrectPictureFormatTest, FilePassedTwiceIsCorrectedOnce) {

@@ -1,0 +1,62 @@
+#include "recording_examination.h"
+
+#include "folder_walk.h"
+#include "vidmend.h"
+
+namespace vidmend {
+namespace {
+
+class Examiner : public WalkVisitor {
+ public:
+  Examiner(FileHost& folders, RecordingFiles& files, const ExaminationRequest& request,
+           ExaminationListener& listener)
+      : folders_(folders), files_(files), request_(request), listener_(listener),
+        stopped_([&listener] { return listener.StopRequested(); }) {}
+
+  bool Path(const std::string& path) {
+    if (files_.KindOf(path) != EntryKind::Folder) return File(path);
+    WalkRules rules;
+    rules.extension = request_.extension;
+    rules.recursive = request_.recursive;
+    return WalkFolders(folders_, WithTrailingSeparator(path, folders_.Separator()), rules, *this);
+  }
+
+  bool Entry(const std::string& folder, const FindEntry& entry) override {
+    if (entry.kind == EntryKind::Folder) return true;  // a folder named like a recording
+    return File(folder + entry.name);
+  }
+  void SpecialFile(const std::string& path) override { listener_.SpecialFileSkipped(path); }
+  void FolderNotListed(const std::string& folder, ErrorCode code) override {
+    listener_.FileExamined(ErrorReport(folder, files_.ErrorText(code)));
+  }
+  bool Stopped() override { return listener_.StopRequested(); }
+
+ private:
+  bool File(const std::string& path) {
+    if (listener_.StopRequested()) return false;
+    if (auto report = ExamineRecording(files_, path, request_.mode, examined_, stopped_)) {
+      listener_.FileExamined(*report);
+    }
+    return !listener_.StopRequested();
+  }
+
+  FileHost& folders_;
+  RecordingFiles& files_;
+  const ExaminationRequest& request_;
+  ExaminationListener& listener_;
+  ExaminedFiles examined_;
+  StopCheck stopped_;
+};
+
+}  // namespace
+
+bool ExamineRecordings(FileHost& folders, RecordingFiles& files,
+                       const ExaminationRequest& request, ExaminationListener& listener) {
+  Examiner examiner(folders, files, request, listener);
+  for (const std::string& path : request.paths) {
+    if (!examiner.Path(path)) return false;
+  }
+  return true;
+}
+
+}  // namespace vidmend

@@ -1,0 +1,69 @@
+// The host as the examination and repair of recordings on disk see it: files
+// read and written in place at given offsets, their identity, size and times.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host.h"
+
+namespace vidmend {
+
+// What a file is and when it was last changed, as one open handle tells it.
+struct FileStamp {
+  std::uint64_t volume = 0;  // with index, the same for every name of the file
+  std::uint64_t index = 0;
+  bool regular = false;
+  std::uint64_t size = 0;
+  // In the host's units; a host that keeps no creation time leaves it 0.
+  std::int64_t modified = 0;
+  std::int64_t created = 0;
+
+  bool SameFile(const FileStamp& other) const {
+    return volume == other.volume && index == other.index;
+  }
+  bool SameContentStamp(const FileStamp& other) const {
+    return SameFile(other) && size == other.size && modified == other.modified;
+  }
+};
+
+// Every call that can fail returns false or kInvalidHandle and leaves its
+// reason in LastError().
+class RecordingFiles {
+ public:
+  virtual ~RecordingFiles() = default;
+
+  // What path is, links followed, without opening it; Unknown (with the
+  // reason in LastError()) when it cannot be told.
+  virtual EntryKind KindOf(const std::string& path) = 0;
+
+  // Opens a file for reading without waiting on anything (a pipe's writer,
+  // a terminal). Others may read and write it meanwhile.
+  virtual FileHandle OpenRead(const std::string& path) = 0;
+  // Opens a file for reading and writing in place: never created, never
+  // truncated, never made writable. Others may read it; where the host can,
+  // no one else writes it while it is open.
+  virtual FileHandle OpenReadWrite(const std::string& path) = 0;
+
+  // Reads up to capacity bytes from offset; fewer only at the end of the file.
+  virtual bool ReadAt(FileHandle file, std::uint64_t offset, void* buffer,
+                      std::size_t capacity, std::size_t& count) = 0;
+  // Writes all of count bytes at offset, or fails.
+  virtual bool WriteAt(FileHandle file, std::uint64_t offset, const void* data,
+                       std::size_t count) = 0;
+
+  virtual bool Stamp(FileHandle file, FileStamp& stamp) = 0;
+  // Sets the file's modification time (and creation time, where the host
+  // keeps one) back to those of stamp.
+  virtual bool RestoreTimes(FileHandle file, const FileStamp& stamp) = 0;
+  // Puts every change made through file on disk.
+  virtual bool Flush(FileHandle file) = 0;
+  virtual void Close(FileHandle file) = 0;
+
+  virtual ErrorCode LastError() const = 0;
+  // The system's own words for code.
+  virtual std::string ErrorText(ErrorCode code) const = 0;
+};
+
+}  // namespace vidmend

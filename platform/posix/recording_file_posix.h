@@ -1,0 +1,35 @@
+// Recordings on disk read and mended in place on Linux and other POSIX systems.
+#pragma once
+
+#include "recording_files.h"
+
+namespace vidmend {
+
+class PosixRecordingFiles : public RecordingFiles {
+ public:
+  EntryKind KindOf(const std::string& path) override;
+  FileHandle OpenRead(const std::string& path) override;
+  // Takes an exclusive advisory lock where the file system keeps them, so that
+  // two repairs of one file never run at once; the second fails with the
+  // system's "would block".
+  FileHandle OpenReadWrite(const std::string& path) override;
+  bool ReadAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t capacity,
+              std::size_t& count) override;
+  bool WriteAt(FileHandle file, std::uint64_t offset, const void* data,
+               std::size_t count) override;
+  // modified counts nanoseconds since 1970.
+  bool Stamp(FileHandle file, FileStamp& stamp) override;
+  bool RestoreTimes(FileHandle file, const FileStamp& stamp) override;
+  bool Flush(FileHandle file) override;
+  void Close(FileHandle file) override;
+  ErrorCode LastError() const override { return lastError_; }
+  std::string ErrorText(ErrorCode code) const override;
+
+ private:
+  bool Fail(int error);
+  FileHandle Open(const std::string& path, int access);
+
+  ErrorCode lastError_ = 0;
+};
+
+}  // namespace vidmend

@@ -1,0 +1,254 @@
+// vidmend-cli --check and --repair run on real folders: exit statuses, the
+// JSON read back by a JSON parser, and a repair killed part way.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "cli_run_fixture.h"
+#include "recordings.h"
+
+namespace vidmend::testing {
+namespace {
+
+const std::string kNeedsRepair = CamcorderPack(DisplayWidth::w720) + std::string(2048, 'y');
+const std::string kCorrect = CamcorderPack(DisplayWidth::w704) + std::string(2048, 'y');
+const std::string kOther = std::string(5000, 'z');
+
+class CheckRepairTest : public CliRunTest {
+ protected:
+  void WriteLibrary(bool withNeedsRepair) {
+    WriteFile(source + "/correct.mpg", kCorrect, RecordedAt());
+    WriteFile(source + "/sub/other.MPG", kOther, RecordedAt());
+    if (withNeedsRepair) WriteFile(source + "/sub/wide.mpg", kNeedsRepair, RecordedAt());
+  }
+};
+
+TEST_F(CheckRepairTest, ExitStatusSaysWhatWasFound) {
+  struct ExitCase {
+    const char* name;
+    bool needsRepair;
+    std::vector<std::string> arguments;  // "@" stands for the library folder
+    int exitCode;
+    bool repaired;
+    mode_t mode = 0644;  // of the file that needs repair
+  };
+  const ExitCase cases[] = {
+      {"check finds nothing to repair", false, {"--check", "-r", "@"}, 0, false},
+      {"check finds a file to repair", true, {"--check", "-r", "@"}, 4, false},
+      {"check outside sub-folders", true, {"--check", "@"}, 0, false},
+      {"check of a missing file", true, {"--check", "-r", "@", "@/gone.mpg"}, 3, false},
+      {"repair -n changes nothing", true, {"--repair", "-rn", "@"}, 4, false},
+      {"repair mends", true, {"--repair", "--recursive", "@"}, 0, true},
+      {"repair of a file named", true, {"--repair", "@/sub/wide.mpg"}, 0, true},
+      {"repair of a folder of other files", true, {"--repair", "-e", "txt", "-r", "@"}, 0, false},
+      {"repair with a missing file", true, {"--repair", "-r", "@/nothing", "@"}, 3, true},
+      {"repair of a read-only file", true, {"--repair", "-r", "@"}, 3, false, 0444},
+      {"check of a read-only file", true, {"--check", "-r", "@"}, 4, false, 0444},
+      {"no path", true, {"--check"}, 2, false},
+      {"both modes", true, {"--check", "--repair", "@"}, 2, false},
+      {"-n without repair", true, {"--check", "-n", "@"}, 2, false},
+      {"copy option", true, {"--check", "-d", "@"}, 2, false},
+      {"empty extension", true, {"--check", "-e", "", "@"}, 2, false},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLibrary(c.needsRepair);
+    if (c.needsRepair) {
+      ASSERT_EQ(::chmod((source + "/sub/wide.mpg").c_str(), c.mode), 0);
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) {
+      arguments.push_back(a[0] == '@' ? source + a.substr(1) : a);
+    }
+    const CliResult r = Run(arguments);
+    EXPECT_TRUE(r.exited && r.exitCode == c.exitCode) << Describe(r);
+    if (c.needsRepair) {
+      EXPECT_EQ(ReadFile(source + "/sub/wide.mpg") == kNeedsRepair, !c.repaired);
+      EXPECT_EQ(ModifiedTime(source + "/sub/wide.mpg"), RecordedAt());
+    }
+    std::filesystem::remove_all(source);
+  }
+}
+
+// Names a file system allows but a terminal or a parser may choke on.
+const std::vector<std::string> kAwkwardNames = {
+    "new\nline.mpg",       "quote\"back\\slash\ttab.mpg", "\xc3\xbcnicode \xe2\x82\xac.mpg",
+    "latin1 \xe9t\xe9.mpg", "bad\xff\xfe.mpg",            "overlong\xc0\xaf.mpg",
+    "surrogate\xed\xa0\x80.mpg", "cut\xe2\x82.mpg",       "ctrl\x01\x1f\x7f.mpg",
+};
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  char two[3];
+  for (const char c : bytes) {
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
+    out += two;
+  }
+  return out;
+}
+
+// Every line of out through Python's strict JSON parser: the paths back as
+// bytes (in hex), one per line with their status, then the summary's counts.
+std::string ReadBackWithPython(const ScratchFolder& scratch, const std::string& out) {
+  const std::string script = R"(import json, sys
+lines = open(sys.argv[1], 'rb').read().decode('utf-8').splitlines()
+for line in lines[:-1]:
+    record = json.loads(line)
+    print(record['path'].encode('utf-8', 'surrogateescape').hex(), record['status'],
+          sorted(record['blocks'].items()), record.get('error', ''))
+summary = json.loads(lines[-1])['summary']
+print(summary['files'], summary['needs-repair'], summary['error'], summary['bytes'])
+)";
+  WriteFile(scratch / "read.py", script);
+  WriteFile(scratch / "out.json", out);
+  const std::string command = "python3 '" + scratch / "read.py" + "' '" + scratch / "out.json" +
+                              "' > '" + scratch / "parsed.txt" + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string parsed = ReadFile(scratch / "parsed.txt");
+  EXPECT_EQ(status, 0) << parsed;
+  return parsed;
+}
+
+TEST_F(CheckRepairTest, JsonOfAnyNameIsReadBackToTheSameBytes) {
+  std::set<std::string> expected;
+  const std::string blocks =
+      "[('display540', 0), ('display540Aspect', 0), ('display704', 0), ('display720', 1)]";
+  for (const std::string& name : kAwkwardNames) {
+    WriteFile(source + "/" + name, kNeedsRepair);
+    expected.insert(Hex(source + "/" + name) + " needs-repair " + blocks + " ");
+  }
+  const std::string missing = source + "/gone\xff\n.mpg";
+  expected.insert(Hex(missing) +
+                  " error [('display540', 0), ('display540Aspect', 0), ('display704', 0), "
+                  "('display720', 0)] No such file or directory");
+
+  const CliResult r = Run({"--check", "--json", source, missing});
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  std::istringstream parsed(ReadBackWithPython(scratch, r.out));
+  std::set<std::string> records;
+  std::string line;
+  for (std::size_t i = 0; i <= kAwkwardNames.size() && std::getline(parsed, line); ++i) {
+    records.insert(line);
+  }
+  EXPECT_EQ(records, expected);
+  std::getline(parsed, line);
+  EXPECT_EQ(line, std::to_string(kAwkwardNames.size() + 1) + " " +
+                      std::to_string(kAwkwardNames.size()) + " 1 " +
+                      std::to_string(kAwkwardNames.size() * kNeedsRepair.size()));
+}
+
+TEST_F(CheckRepairTest, FileReachedTwiceIsExaminedOnce) {
+  WriteFile(source + "/a.mpg", kNeedsRepair, RecordedAt());
+  ASSERT_EQ(::link((source + "/a.mpg").c_str(), (source + "/b.mpg").c_str()), 0);
+  const CliResult r = Run({"--repair", source, source + "/a.mpg", source + "/b.mpg"});
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  EXPECT_EQ(CountOf(r.out, "repaired  "), 1) << r.out;
+  EXPECT_EQ(CountOf(r.out, "correct  "), 0) << r.out;
+  EXPECT_EQ(ModifiedTime(source + "/b.mpg"), RecordedAt());
+}
+
+TEST_F(CheckRepairTest, SpecialFilesAreNeverOpened) {
+  WriteFile(source + "/a.mpg", kCorrect);
+  ASSERT_EQ(::mkfifo((source + "/pipe.mpg").c_str(), 0644), 0);
+  const CliResult walked = Run({"--check", source});
+  EXPECT_TRUE(walked.exited && walked.exitCode == 0) << Describe(walked);
+  EXPECT_EQ(CountOf(walked.err, "pipe.mpg is not a regular file"), 1) << walked.err;
+
+  const CliResult named = Run({"--repair", source + "/pipe.mpg", "/dev/null"});
+  EXPECT_TRUE(named.exited && named.exitCode == 3) << Describe(named);
+  EXPECT_EQ(CountOf(named.out, ": not a regular file"), 2) << named.out;
+}
+
+// A recording-like file in which every block but every third needs mending.
+void WriteBigRecording(const std::string& path, std::size_t mebibytes) {
+  std::string chunk;
+  for (int i = 0; chunk.size() < (1u << 20); ++i) {
+    const char filler = static_cast<char>('a' + i % 26);
+    chunk += i % 3 == 0   ? CamcorderPack(DisplayWidth::w540, 0x23, filler)
+             : i % 3 == 1 ? CamcorderPack(DisplayWidth::w720, 0x23, filler)
+                          : std::string(2048, filler);
+  }
+  std::ofstream file(path, std::ios::binary);
+  for (std::size_t i = 0; i < mebibytes; ++i) file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  file << CamcorderPack(DisplayWidth::w540, 0x2A).substr(0, 700);
+}
+
+char ByteAt(const std::string& path, off_t offset) {
+  char byte = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (::pread(fd, &byte, 1, offset) != 1) byte = 0;
+    ::close(fd);
+  }
+  return byte;
+}
+
+class StoppedRepairTest : public CheckRepairTest {
+ protected:
+  static constexpr std::size_t kMebibytes = 32;
+  static constexpr off_t kFirstDisplay = 131;
+  static constexpr off_t kLastDisplay = static_cast<off_t>(kMebibytes << 20) + 131;
+
+  void SetUp() override {
+    CheckRepairTest::SetUp();
+    WriteBigRecording(stopped, kMebibytes);
+    WriteBigRecording(whole, kMebibytes);
+    const struct timespec times[2] = {{RecordedAt(), 0}, {RecordedAt(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stopped.c_str(), times, 0), 0);
+    unmended = ByteAt(stopped, kFirstDisplay);
+  }
+
+  // Starts a repair of stopped and sends it signal once it has begun writing.
+  CliResult RepairStoppedBy(int signal) {
+    CliProcess child({"--repair", stopped}, scratch.path(), CliInput::DevNull);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ByteAt(stopped, kFirstDisplay) == unmended && child.Running() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    child.Kill(signal);
+    return child.Result();
+  }
+
+  // The next repair finishes the file to the bytes of one never stopped.
+  void ExpectFinishedByTheNextRepair() {
+    ASSERT_NE(ByteAt(stopped, kFirstDisplay), unmended) << "stopped before it began";
+    ASSERT_EQ(ByteAt(stopped, kLastDisplay), unmended) << "stopped only after it was done";
+    const CliResult again = Run({"--repair", stopped});
+    EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
+    const CliResult uninterrupted = Run({"--repair", whole});
+    EXPECT_TRUE(uninterrupted.exited && uninterrupted.exitCode == 0) << Describe(uninterrupted);
+    EXPECT_TRUE(SameBytes(ReadFile(whole), ReadFile(stopped)));
+  }
+
+  const std::string stopped = source + "/stopped.mpg";
+  const std::string whole = source + "/whole.mpg";
+  char unmended = 0;
+};
+
+TEST_F(StoppedRepairTest, RepairKilledPartWayIsFinishedByTheNextRun) {
+  const CliResult r = RepairStoppedBy(SIGKILL);
+  ASSERT_EQ(r.signal, SIGKILL) << "the repair ended before it could be killed\n" << Describe(r);
+  ExpectFinishedByTheNextRepair();
+}
+
+TEST_F(StoppedRepairTest, InterruptedRepairGivesTheTimeBackAndSaysSo) {
+  const CliResult r = RepairStoppedBy(SIGINT);
+  ASSERT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_EQ(CountOf(r.out, "stopped before the end of the file"), 1) << r.out;
+  EXPECT_EQ(ModifiedTime(stopped), RecordedAt());
+  ExpectFinishedByTheNextRepair();
+}
+
+}  // namespace
+}  // namespace vidmend::testing

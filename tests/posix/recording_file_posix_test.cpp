@@ -1,0 +1,159 @@
+// Recordings repaired in place on real folders: the file stays the same file,
+// with its links, owner, mode, extended attributes and modification time; a
+// file that may not be written is left alone with the system's reason.
+#include "recording_file_posix.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "recording_repair.h"
+#include "scratch_folder.h"
+#include "small_recording.h"
+
+namespace vidmend {
+namespace {
+
+const std::string kRecording = testing::SmallRecording();
+const std::string kRepaired = testing::SmallRecordingMended();
+// 2009-06-27 09:33:50.123456789 UTC
+constexpr struct timespec kRecordedAt = {1246095230, 123456789};
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+  return st;
+}
+
+void SetModified(const std::string& path, const struct timespec& when) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, when};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << std::strerror(errno);
+}
+
+class RecordingRepairPosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteFile(path, kRecording);
+    SetModified(path, kRecordedAt);
+  }
+
+  RecordingReport Examine(RepairMode mode, const std::string& which) {
+    ExaminedFiles examined;
+    return ExamineRecording(files, which, mode, examined).value_or(RecordingReport{});
+  }
+
+  testing::ScratchFolder scratch;
+  const std::string path = scratch / "a.mpg";
+  PosixRecordingFiles files;
+};
+
+TEST_F(RecordingRepairPosixTest, RepairedFileKeepsItsIdentityLinksAttributesAndTime) {
+  const std::string link = scratch / "link.mpg";
+  ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(chown(path.c_str(), 4321, 8765), 0) << std::strerror(errno);
+  const bool xattrs = setxattr(path.c_str(), "user.vidmend.note", "kept", 4, 0) == 0;
+  SetModified(path, kRecordedAt);
+  const struct stat before = StatOf(path);
+
+  const RecordingReport report = Examine(RepairMode::Repair, path);
+  EXPECT_EQ(report.status, RecordingStatus::Repaired) << report.error;
+  EXPECT_EQ(report.blocks.display720, 1u);
+  EXPECT_EQ(report.blocks.display540Aspect, 1u);
+
+  const struct stat after = StatOf(path);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_dev, before.st_dev);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, 4321u);
+  EXPECT_EQ(after.st_gid, 8765u);
+  EXPECT_EQ(after.st_mtim.tv_sec, kRecordedAt.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, kRecordedAt.tv_nsec);
+  EXPECT_TRUE(testing::ReadFile(link) == kRepaired) << "the file was not mended";
+  if (xattrs) {
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.vidmend.note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+  }
+}
+
+TEST_F(RecordingRepairPosixTest, TwoRepairsOfOneFileNeverWriteAtOnce) {
+  const FileHandle first = files.OpenReadWrite(path);
+  ASSERT_NE(first, kInvalidHandle);
+  const RecordingReport report = Examine(RepairMode::Repair, path);
+  EXPECT_EQ(report.status, RecordingStatus::Error);
+  EXPECT_EQ(report.error, std::strerror(EWOULDBLOCK));
+  files.Close(first);
+  EXPECT_TRUE(testing::ReadFile(path) == kRecording) << "the file was changed";
+  EXPECT_EQ(Examine(RepairMode::Repair, path).status, RecordingStatus::Repaired);
+}
+
+TEST_F(RecordingRepairPosixTest, PipeNamedLikeARecordingIsNeverWaitedOn) {
+  const std::string pipe = scratch / "pipe.mpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const RecordingReport report = Examine(RepairMode::Repair, pipe);
+  EXPECT_EQ(report.status, RecordingStatus::Error);
+  EXPECT_EQ(report.error, "not a regular file");
+}
+
+// A file no one may write, repaired by its owner, by another user and by root
+// (who could write it, but does not force it); a file that needs nothing is
+// never opened for writing, so it is examined all the same.
+TEST_F(RecordingRepairPosixTest, ReadOnlyFileIsAnErrorAndStaysAsItWas) {
+  const std::string correct = scratch / "correct.mpg";
+  testing::WriteFile(correct, kRepaired);
+  for (const std::string& file : {path, correct}) {
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    SetModified(file, kRecordedAt);
+  }
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const uid_t self = geteuid();
+  for (const uid_t user : {self, self == 0 ? uid_t{65534} : self}) {
+    SCOPED_TRACE("as user " + std::to_string(user));
+    if (user != self) {
+      ASSERT_EQ(seteuid(user), 0) << std::strerror(errno);
+    }
+    const RecordingReport refused = Examine(RepairMode::Repair, path);
+    const RecordingReport untouched = Examine(RepairMode::Repair, correct);
+    if (user != self) {
+      ASSERT_EQ(seteuid(self), 0);
+    }
+    EXPECT_EQ(refused.status, RecordingStatus::Error);
+    EXPECT_EQ(refused.error, std::strerror(EACCES));
+    EXPECT_EQ(untouched.status, RecordingStatus::Correct) << untouched.error;
+    EXPECT_TRUE(testing::ReadFile(path) == kRecording) << "the file was changed";
+    EXPECT_EQ(StatOf(path).st_mode & 0777, 0444u) << "its mode was changed";
+    EXPECT_EQ(StatOf(path).st_mtim.tv_nsec, kRecordedAt.tv_nsec);
+  }
+}
+
+TEST_F(RecordingRepairPosixTest, FileOnReadOnlyMediaIsAnErrorButCanBeChecked) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const std::string media = scratch / "media";
+  testing::MakeFolders(media);
+  testing::WriteFile(media + "/a.mpg", kRecording);
+  if (mount(scratch.path().c_str(), media.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      mount(nullptr, media.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    umount2(media.c_str(), MNT_DETACH);
+    GTEST_SKIP() << "cannot make a read-only bind mount: " << std::strerror(errno);
+  }
+  const RecordingReport checked = Examine(RepairMode::Check, media + "/a.mpg");
+  const RecordingReport refused = Examine(RepairMode::Repair, media + "/a.mpg");
+  umount2(media.c_str(), MNT_DETACH);
+
+  EXPECT_EQ(checked.status, RecordingStatus::NeedsRepair) << checked.error;
+  EXPECT_EQ(refused.status, RecordingStatus::Error);
+  EXPECT_EQ(refused.error, std::strerror(EROFS));
+  EXPECT_TRUE(testing::ReadFile(media + "/a.mpg") == kRecording) << "the file was changed";
+}
+
+}  // namespace
+}  // namespace vidmend
