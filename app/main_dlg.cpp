@@ -59,6 +59,8 @@ void CMainDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CMainDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  framework::MakeFolderField(GetDlgItem(IDC_FROM_DIRECTORY));
+  framework::MakeFolderField(GetDlgItem(IDC_TO_DIRECTORY));
   AddAboutEntry();
   SetWindowIcons();
   MainDlgSettingsView view(*this, m_dateFormatCombo);

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #endif
 
+#include "native_path.h"
+
 namespace vidmend::cli {
 namespace {
 
@@ -34,7 +36,7 @@ constexpr ErrorCode kNotAFolder = ENOTDIR;
 ErrorCode WriteAccess(const fs::path& path, bool folder) {
 #ifdef _WIN32
   // Windows refuses to replace a read-only file; folders carry no such mark.
-  return folder || _access(path.string().c_str(), 2) == 0 ? 0 : kNotWritable;
+  return folder || _waccess(path.c_str(), 2) == 0 ? 0 : kNotWritable;
 #else
   if (access(path.c_str(), folder ? W_OK | X_OK : W_OK) == 0) return 0;
   return errno == EACCES || errno == EROFS || errno == EPERM ? static_cast<ErrorCode>(errno)
@@ -81,7 +83,7 @@ FileHandle DryRunFileHost::OpenSource(const std::string& path) {
   const FileHandle handle = FromReal(real_.OpenSource(path));
   if (handle == kInvalidHandle) return handle;
   std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
+  const std::uintmax_t size = fs::file_size(NativePath(path), error);
   sources_[handle] = Source{error ? 0 : static_cast<std::uint64_t>(size), 0};
   return handle;
 }
@@ -91,7 +93,7 @@ bool DryRunFileHost::IsValidName(const std::string& name) {
 }
 
 FileHandle DryRunFileHost::CreateTarget(const std::string& path, bool overwrite) {
-  const fs::path target(path);
+  const fs::path target = NativePath(path);
   std::error_code error;
   const fs::file_status status = fs::status(target, error);
   const bool taken = namesMade_.count(path) != 0 ||

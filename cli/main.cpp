@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "windows_console.h"
 #define isatty _isatty
 #define STDIN_FILENO 0
 #define STDOUT_FILENO 1
@@ -24,6 +26,7 @@
 #include "display_text.h"
 #include "dry_run_file_host.h"
 #include "native_file_host.h"
+#include "native_path.h"
 #include "output_stream.h"
 #include "pass_plan.h"
 #include "pending_temporaries.h"
@@ -48,7 +51,7 @@ enum ExitStatus {
 std::string FolderFault(const std::string& path, const std::string& role) {
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(vidmend::cli::NativePath(path), error);
   if (status.type() == fs::file_type::directory) return "";
   const std::string named = role + " '" + path + "'";
   if (status.type() == fs::file_type::not_found) return named + " does not exist";
@@ -85,6 +88,9 @@ int BadUsage(OutputStream& out, OutputStream& err, const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace vidmend;
+#ifdef _WIN32
+  cli::UseUtf8Console();
+#endif
   OpenClosedStandardStreams();
   cli::IgnoreBrokenPipeSignal();
   cli::InstallStopHandlers();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's icon (a film frame with a tick) at 16, 32 and 48 pixels.
+"""Draws the program's icon (a film frame with a tick).
 
-Writes icon_<size>.xpm (compiled into the program) and vidmend_<size>.png
-(installed for the desktop). Run from this folder; the outputs are committed.
+Writes icon_<size>.xpm at 16, 32 and 48 pixels (compiled into the program),
+vidmend_<size>.png at 16 to 256 pixels and vidmend.svg (installed for the
+desktop). Run from this folder; the outputs are committed.
 """
 import struct
 import zlib
@@ -61,6 +62,31 @@ def draw(size):
     return rows
 
 
+def draw_smooth(size):
+    """Rows of RGBA pixels, each the average of its samples: for the large sizes,
+    where a blended edge looks better than a voted one."""
+    samples = 4
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            total = [0, 0, 0, 0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    colour = PALETTE[pixel((x + (sx + 0.5) / samples) / size,
+                                           (y + (sy + 0.5) / samples) / size)]
+                    if colour:
+                        total = [t + c for t, c in zip(total, colour + (255,))]
+            count = samples * samples
+            covered = total[3] // 255
+            if covered == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(t // covered for t in total[:3]) + (total[3] // count,))
+        rows.append(row)
+    return rows
+
+
 def write_xpm(size, rows):
     keys = [k for k in PALETTE if any(k in row for row in rows)]
     lines = [f"/* XPM */", f"static const char* const icon_{size}_xpm[] = {{",
@@ -74,13 +100,14 @@ def write_xpm(size, rows):
         out.write("\n".join(lines))
 
 
-def write_png(size, rows):
+def rgba_rows(rows):
+    return [[PALETTE[k] + (255,) if PALETTE[k] else (0, 0, 0, 0) for k in row] for row in rows]
+
+
+def write_png(size, pixels):
     raw = b""
-    for row in rows:
-        raw += b"\0"
-        for k in row:
-            colour = PALETTE[k]
-            raw += bytes(colour + (255,)) if colour else b"\0\0\0\0"
+    for row in pixels:
+        raw += b"\0" + b"".join(bytes(p) for p in row)
 
     def chunk(kind, data):
         body = kind + data
@@ -94,8 +121,39 @@ def write_png(size, rows):
         out.write(png)
 
 
+def write_svg():
+    """The same drawing as pixel(), in the unit square scaled to 256."""
+    def hex_of(key):
+        return "#%02X%02X%02X" % PALETTE[key]
+    s = 256
+    holes = []
+    for k in range(5):
+        left = (0.10 + (k + 0.25) * 0.16) * s
+        for top in (0.17, 0.77):
+            holes.append(f'  <rect x="{left:g}" y="{top * s:g}" width="{0.08 * s:g}" '
+                         f'height="{0.06 * s:g}" fill="{hex_of("h")}"/>')
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{s}" height="{s}" viewBox="0 0 {s} {s}">',
+        f'  <rect width="{s}" height="{s}" rx="{0.18 * s:g}" fill="{hex_of("b")}"/>',
+        f'  <rect x="{0.10 * s:g}" y="{0.14 * s:g}" width="{0.80 * s:g}" height="{0.72 * s:g}" '
+        f'fill="{hex_of("f")}"/>',
+        *holes,
+        f'  <polyline points="{0.28 * s:g},{0.52 * s:g} {0.44 * s:g},{0.68 * s:g} '
+        f'{0.74 * s:g},{0.34 * s:g}" fill="none" stroke="{hex_of("g")}" '
+        f'stroke-width="{0.15 * s:g}" stroke-linecap="round" stroke-linejoin="round"/>',
+        '</svg>',
+        '',
+    ]
+    with open("vidmend.svg", "w") as out:
+        out.write("\n".join(lines))
+
+
 if __name__ == "__main__":
     for size in (16, 32, 48):
         rows = draw(size)
         write_xpm(size, rows)
-        write_png(size, rows)
+        write_png(size, rgba_rows(rows))
+    for size in (64, 128, 256):
+        write_png(size, draw_smooth(size))
+    write_svg()

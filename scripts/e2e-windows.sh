@@ -137,22 +137,46 @@ check_resources() {
     fail "resources: string 101 reads \"$about_text\""
   fi
 
-  local version
-  version=$(wrestool -x --raw --type=16 --name=1 "$exe" -o "$out/version.bin" 2>&1 &&
-    python3 "$repo/tests/win32/e2e/resource_bytes.py" version "$out/version.bin")
+  check_version_record "$exe" "corrects SDR-S26 mpg files"
+}
+
+# The version record of a program: 1.2.0.0, an application, its own name.
+check_version_record() {  # exe, file description
+  local program=$1 name=${1##*/} version
+  version=$(wrestool -x --raw --type=16 --name=1 "$program" -o "$out/version-$name.bin" 2>&1 &&
+    python3 "$repo/tests/win32/e2e/resource_bytes.py" version "$out/version-$name.bin")
   local line missing=()
   for line in "fixed file version=1.2.0.0" "fixed product version=1.2.0.0" "file type=1" \
     "file os=0x4" "file flags=0" "FileVersion=1.2.0.0" "ProductVersion=1.2.0.0" \
-    "ProductName=Vidmend" "FileDescription=corrects SDR-S26 mpg files" \
-    "InternalName=Vidmend.exe" "OriginalFilename=Vidmend.exe"; do
+    "ProductName=Vidmend" "FileDescription=$2" \
+    "InternalName=$name" "OriginalFilename=$name"; do
     grep -qxF "$line" <<<"$version" || missing+=("$line")
   done
   if ((${#missing[@]} == 0)); then
-    pass "resources: file and product version 1.2.0.0, application, 32-bit Windows"
+    pass "resources: $name: file and product version 1.2.0.0, application, 32-bit Windows"
   else
-    fail "resources: version record lacks: ${missing[*]}"
+    fail "resources: $name: version record lacks: ${missing[*]}"
     sed 's/^/    /' <<<"$version"
   fi
+}
+
+# vidmend-cli.exe: its own version record and the program's manifest, which
+# makes UTF-8 its code page and declares per-monitor DPI awareness.
+check_cli_resources() {
+  echo "== resources of ${cli#"$repo"/}"
+  if [[ ! -f $cli ]]; then fail "resources: no $cli"; return; fi
+  need_icoutils || { fail "resources: icoutils could not be installed"; return; }
+  check_version_record "$cli" "corrects SDR-S26 mpg files from the command line"
+  local program manifest
+  for program in "$exe" "$cli"; do
+    manifest=$(wrestool -x --raw --type=24 --name=1 "$program" 2>/dev/null | tr -d '\r')
+    if grep -q '<activeCodePage[^>]*>UTF-8<' <<<"$manifest" &&
+      grep -q '<dpiAwareness[^>]*>PerMonitorV2' <<<"$manifest"; then
+      pass "resources: ${program##*/}: manifest with the UTF-8 code page and per-monitor DPI awareness v2"
+    else
+      fail "resources: ${program##*/}: the manifest lacks the UTF-8 code page or DPI awareness"
+    fi
+  done
 }
 
 # ---------------------------------------------------------------- vidmend-cli
@@ -188,6 +212,24 @@ check_cli() {
     pass "cli: the source is unchanged"
   else
     fail "cli: the source was changed"
+  fi
+
+  # A name in more than one script, in folders named so too: it is kept (two
+  # digits first, longer than 12 characters) and printed as it is.
+  local holiday="27 März Urlaub 日本" card2=$work/Karte\ März\ 日本 videos2=$work/Videos\ 日本
+  mkdir -p "$card2" "$videos2"
+  cp "$out/recording.mpg" "$card2/$holiday.MPG"
+  status=0
+  timeout 60 "$wine" "$cli" --on-error=abort "$(windows_path "$card2")" \
+    "$(windows_path "$videos2")" </dev/null >"$out/cli-utf8.log" 2>&1 || status=$?
+  # The status may be 3 (a copy without its recording time): the name is what
+  # this check is about; the check above holds the recording time to account.
+  if ((status == 0 || status == 3)) && cmp -s "$videos2/$holiday.mpg" "$out/cli-expected.mpg" &&
+    grep -qF "$holiday.mpg" "$out/cli-utf8.log"; then
+    pass "cli: \"$holiday.MPG\" is copied to \"$holiday.mpg\", corrected, and named so in the output"
+  else
+    fail "cli: \"$holiday.MPG\": exit status $status, target holds [$(cd "$videos2" && ls -A)]"
+    sed 's/^/    /' "$out/cli-utf8.log"
   fi
 }
 
@@ -406,8 +448,18 @@ check_dialog() {
     "$(drive_output fields)" "from directory=$from" "to directory=$to" "from extension=mpg" \
     "to extension=mpg" "status source=20090627-093350.MPG" "status target=20090627-093350.mpg"
 
-  if drive about 30; then pass "dialog: the About box opens from the window menu and closes"; else
-    fail "dialog: About box"; fi
+  # The About box is held open for two seconds, for its screenshot.
+  drive about 30 2 >"$out/about.log" &
+  local about_step=$! about_rect
+  about_rect=$(drive_output rect "About Vidmend")
+  [[ $about_rect =~ ^[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+$ ]] &&
+    timeout 30 import -window root -crop "$about_rect" +repage "$out/about-dialog-wine.png" 2>/dev/null
+  if wait "$about_step"; then
+    pass "dialog: the About box opens from the window menu and closes (screenshot ${out#"$repo"/}/about-dialog-wine.png)"
+  else
+    fail "dialog: About box"
+  fi
+  cat "$out/about.log"
   if drive close 30 && app_ended; then
     pass "dialog: closing the dialog ends the program"
   else
@@ -452,13 +504,67 @@ check_dialog() {
     "from directory=$from\\" "to directory=$to\\" "from extension=mpg" "to extension=mpg" \
     "date format=yyyy-mm-dd" "copy from sub dirs=unchecked" "create sub dirs=unchecked" \
     "overwrite=unchecked"
+
+  # Folders and a recording named in more than one script (not those of the
+  # vidmend-cli check, whose copy is there already).
+  local holiday="27 März Urlaub 日本" card2=$work/dialog/Karte\ März\ 日本 videos2=$work/dialog/Videos\ 日本
+  mkdir -p "$card2" "$videos2"
+  cp "$card/20090627-093350.MPG" "$card2/$holiday.MPG"
+  if drive fill "$(windows_path "$card2")" mpg "$(windows_path "$videos2")" mpg && drive enter &&
+    drive answer "Copying Complete" ok Done main 60 &&
+    cmp -s "$videos2/$holiday.mpg" "$out/dialog-expected.mpg"; then
+    pass "dialog: \"$holiday.MPG\" in \"${card2##*/}\" is copied to \"${videos2##*/}/$holiday.mpg\", corrected"
+  else
+    timeout 30 import -window root "$out/non-ascii-pass.png" 2>/dev/null
+    fail "dialog: \"$holiday.MPG\": the target holds [$(cd "$videos2" && ls -A)]; the screen:" \
+      "${out#"$repo"/}/non-ascii-pass.png"
+  fi
   if drive close 30 && app_ended; then :; else fail "dialog: the second start did not end"; fi
 }
 
+# The dialog at 150 % (Wine's DPI set to 144): it grows with the DPI and no
+# static text is cut. The DPI is the prefix's; it is set back afterwards.
+check_dpi_144() {
+  echo "== Vidmend.exe at 144 DPI"
+  [[ -f $exe && -n $driver ]] || { fail "dpi: no program or driver"; return; }
+  local tests=$build/tests/win32/framework/vidmend_win32_framework_tests.exe
+  local at96 at144
+  start_app || { fail "dpi: the dialog did not open at 96 DPI"; return; }
+  at96=$(drive_output rect Vidmend)
+  drive close 30 && app_ended
+  set_dpi 144
+  if start_app; then
+    at144=$(drive_output rect Vidmend)
+    timeout 30 import -window root -crop "$at144" +repage "$out/main-dialog-wine-144dpi.png" 2>/dev/null
+    drive close 30 && app_ended
+  fi
+  local w96=${at96%%x*} w144=${at144%%x*}
+  if [[ $w96 =~ ^[0-9]+$ && $w144 =~ ^[0-9]+$ ]] && ((w144 * 100 >= w96 * 140 && w144 * 100 <= w96 * 160)); then
+    pass "dpi: the dialog is ${at144%%+*} at 144 DPI, ${at96%%+*} at 96 (screenshot ${out#"$repo"/}/main-dialog-wine-144dpi.png)"
+  else
+    fail "dpi: the dialog is '${at144%%+*}' at 144 DPI, '${at96%%+*}' at 96: not 1.5 times"
+  fi
+  if [[ -f $tests ]] && timeout 120 "$wine" "$tests" --gtest_filter='Win32Dialogs.*' \
+    </dev/null >"$out/dpi-144-texts.log" 2>&1; then
+    pass "dpi: every static text of both dialogs shows whole at 144 DPI"
+  else
+    fail "dpi: a static text is cut at 144 DPI"
+    tr -d '\r' <"$out/dpi-144-texts.log" | grep -E 'Failure|Expected|Which is|"' | sed 's/^/    /'
+  fi
+  set_dpi 96
+}
+
+set_dpi() {
+  run_wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+  run_wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+}
+
 check_resources
+check_cli_resources
 check_cli
 check_cli_special_files
 check_killed_cli
 check_cli_repair
 check_dialog
+check_dpi_144
 finish

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Takes a picture of the main dialog for the README: starts the program under
-# a private X server with sample inputs, grabs its window, and ends it.
-#   scripts/screenshot-gui.sh [build folder] [output png]
+# Takes pictures of the dialogs for the README: starts the program under a
+# private X server with sample inputs, grabs its window, opens the About box
+# from the window menu and grabs that too, and ends it.
+#   scripts/screenshot-gui.sh [build folder] [main dialog png] [About box png]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-gui}
 out=${2:-$top/docs/main-dialog.png}
+about_out=${3:-$(dirname "$out")/about-dialog.png}
 binary=$build/app/vidmend
 
 if [ "${VIDMEND_UNDER_XVFB:-}" != 1 ]; then
@@ -13,7 +15,7 @@ if [ "${VIDMEND_UNDER_XVFB:-}" != 1 ]; then
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
   done
   [ -x "$binary" ] || { echo "no program at $binary: build it first" >&2; exit 1; }
-  VIDMEND_UNDER_XVFB=1 exec timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out"
+  VIDMEND_UNDER_XVFB=1 exec timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out" "$about_out"
 fi
 
 home=$(mktemp -d)
@@ -35,6 +37,17 @@ window=$(xdotool search --sync --onlyvisible --name '^Vidmend$' | head -n1)
 sleep 0.5
 mkdir -p "$(dirname "$out")"
 import -window "$window" "$out"
-xdotool key --window "$window" Escape || true
+# The window menu's last entry is "About Vidmend...".
+xdotool windowfocus --sync "$window"
+xdotool key shift+F10
+sleep 0.3
+xdotool key Up Return
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About Vidmend$' | head -n1)
+sleep 0.3
+import -window "$about" "$about_out"
+xdotool windowfocus --sync "$about"
+xdotool key Return
+sleep 0.3
+xdotool windowfocus --sync "$window" && xdotool key Escape || true
 wait "$pid" 2>/dev/null || true
-echo "saved $out"
+echo "saved $out and $about_out"

@@ -19,7 +19,7 @@ wanted_targets=(vidmend_engine_tests vidmend_win32_tests vidmend_win32_framework
 # Test folders whose tests run under Wine.
 test_dirs=(tests/engine tests/win32)
 # The DLLs an exe may import: Windows' own.
-system_dlls='^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|shell32|ole32|msvcrt|ntdll|uxtheme|version)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|shell32|shlwapi|ole32|msvcrt|ntdll|uxtheme|version)\.dll$'
 
 step() { echo "== $*"; }
 
@@ -121,6 +121,36 @@ if [[ -n $e2e_summary ]]; then
 else
   echo "test-windows: no result from scripts/e2e-windows.sh" >&2
   failed=$((failed + 1))
+fi
+
+step "zips"
+# Each zip holds the two programs, README.txt and LICENSE.txt; the 64-bit
+# one's vidmend-cli.exe runs from where it was unpacked.
+zips=$build64/zips
+if VIDMEND_BUILD_WIN64=$build64 VIDMEND_BUILD_WIN32=$build32 \
+  "$repo/scripts/package.sh" --zips --out "$zips" >"$zips.log" 2>&1; then
+  for bits in 64 32; do
+    zip=$(ls "$zips"/vidmend-*-win$bits.zip)
+    listed=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
+    if [[ $listed == "LICENSE.txt README.txt Vidmend.exe vidmend-cli.exe " ]]; then
+      echo "PASS ${zip##*/} holds $listed"; passed=$((passed + 1))
+    else
+      echo "FAIL ${zip##*/} holds $listed"; failed=$((failed + 1))
+    fi
+  done
+  unpacked=$(mktemp -d)
+  unzip -q "$(ls "$zips"/vidmend-*-win64.zip)" -d "$unpacked"
+  version=$(timeout 60 "$(command -v wine64 || echo /usr/lib/wine/wine64)" \
+    "$unpacked"/vidmend-*/vidmend-cli.exe --version </dev/null 2>/dev/null | tr -d '\r')
+  rm -rf "$unpacked"
+  if [[ $version == "vidmend-cli "* ]]; then
+    echo "PASS the unpacked win64 zip's vidmend-cli.exe says \"$version\""; passed=$((passed + 1))
+  else
+    echo "FAIL the unpacked win64 zip's vidmend-cli.exe says \"$version\""; failed=$((failed + 1))
+  fi
+else
+  sed 's/^/    /' "$zips.log"
+  echo "FAIL scripts/package.sh --zips"; failed=$((failed + 1))
 fi
 
 if ((imports_ok == 0)); then

@@ -4,4 +4,5 @@
 #include "cdialog.h"
 #include "cwinapp.h"
 #include "cwnd.h"
+#include "folder_field.h"
 #include "window_styles.h"

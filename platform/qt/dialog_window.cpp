@@ -13,6 +13,7 @@
 
 #include "cdialog.h"
 #include "cwinapp.h"
+#include "label_fit.h"
 #include "qt_window.h"
 #include "window_styles.h"
 
@@ -24,6 +25,10 @@ constexpr const char* kIdProperty = "vidmendControlId";
 constexpr const char* kEditedProperty = "vidmendEdited";
 
 QString FromText(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+ControlBox BoxOf(const QRect& area) {
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
 
 }  // namespace
 
@@ -115,6 +120,21 @@ void DialogWindow::BuildControls() {
   for (QWidget* box : groupBoxes) {
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->lower();
+  }
+  WidenCutLabels();
+}
+
+void DialogWindow::WidenCutLabels() {
+  const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (label->text().isEmpty()) continue;  // an icon
+    std::vector<ControlBox> others;
+    for (QWidget* control : controls) {
+      if (control != label) others.push_back(BoxOf(control->geometry()));
+    }
+    const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+    const int right = FittedLabelRight(BoxOf(label->geometry()), textWidth, others, width());
+    label->resize(right - label->x(), label->height());
   }
 }
 

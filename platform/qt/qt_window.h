@@ -46,6 +46,8 @@ class DialogWindow : public QDialog {
  private:
   void BuildControls();
   QWidget* MakeControl(const ControlTemplate& control);
+  // Widens each static text whose text its box would cut, where there is room.
+  void WidenCutLabels();
   void SendCommand(int id, UINT code);
 
   CDialog& m_owner;

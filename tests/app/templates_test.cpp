@@ -83,11 +83,30 @@ void CheckControls(QWidget* window, const Expected* expected, std::size_t count)
     const framework::PixelRect pixels =
         framework::DialogUnitsToPixels(want.x, want.y, want.cx, want.cy, base);
     QCOMPARE(got->pos(), QPoint(pixels.x, pixels.y));
-    if (!got->inherits("QComboBox") && want.text != nullptr) {
+    if (got->inherits("QLabel") && want.text != nullptr) {
+      // A static text may have been widened so that its whole text shows.
+      QCOMPARE(got->height(), pixels.height);
+      QVERIFY2(got->width() >= pixels.width, qPrintable(where));
+    } else if (!got->inherits("QComboBox") && want.text != nullptr) {
       QCOMPARE(got->size(), QSize(pixels.width, pixels.height));
     }
     QVERIFY2(got->isVisibleTo(window) && got->isEnabled(), qPrintable(where));
   }
+}
+
+// Every static text shows its whole text within its box.
+void CheckTextsShowWhole(QWidget* window) {
+  int texts = 0;
+  for (QLabel* label : window->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (label->text().isEmpty()) continue;
+    ++texts;
+    const int needed = label->fontMetrics().horizontalAdvance(label->text());
+    QVERIFY2(needed <= label->width(), qPrintable(QStringLiteral("\"%1\" needs %2 pixels, has %3")
+                                                      .arg(label->text())
+                                                      .arg(needed)
+                                                      .arg(label->width())));
+  }
+  QVERIFY(texts > 0);
 }
 
 }  // namespace
@@ -144,6 +163,15 @@ class TemplatesTest : public QObject {
     const QStringList items = {"yyyy-mm-dd", "dd-mm-yyyy", "mm-dd-yyyy", "yyyymmdd"};
     QCOMPARE(combo->count(), items.size());
     for (int i = 0; i < items.size(); ++i) QCOMPARE(combo->itemText(i), items[i]);
+  }
+
+  void everyStaticTextShowsWhole() {
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    CheckTextsShowWhole(framework::WidgetOf(dialog));
+    CAboutDlg about;
+    QVERIFY(about.Create());
+    CheckTextsShowWhole(framework::WidgetOf(about));
   }
 
   void aboutBoxControls() {

@@ -13,6 +13,7 @@ std::intptr_t HandleDialogMessage(void* owner, ui::Window window, unsigned messa
   switch (message) {
     case ui::kInitDialog:
       dialog->m_hWnd = window;
+      ui::WidenCutLabels(window);
       handled = true;
       return dialog->OnInitDialog();
     case WM_COMMAND:

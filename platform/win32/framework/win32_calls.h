@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct HWND__;
 struct HICON__;
@@ -52,6 +53,15 @@ std::intptr_t DefaultHandling(Window window, unsigned message, std::uintptr_t wP
                               std::intptr_t lParam);
 void SetWindowIcon(Window window, Icon icon, bool big);
 void ProcessPaintMessages();
+
+// Static texts: the left-aligned ones that hold a text, the width of a
+// text in its font, and widening those that their boxes would cut.
+std::vector<Window> StaticTexts(Window dialog);
+int TextWidth(Window label);
+void WidenCutLabels(Window dialog);
+
+// An edit control that completes folder paths and takes a dropped folder.
+bool MakeFolderField(Window edit);
 
 // List boxes of combo boxes.
 int ComboSelection(Window combo);

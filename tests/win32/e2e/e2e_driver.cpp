@@ -16,8 +16,9 @@
 //                                            (ok, abort, retry, ignore); OWNER is
 //                                            "main" (owned by the main dialog,
 //                                            which it disables) or "none"
-//   e2e_driver about SECONDS                 the window menu's About entry opens the
-//                                            About box; its OK closes it again
+//   e2e_driver about SECONDS [HOLD]          the window menu's About entry opens the
+//                                            About box; its OK closes it again, after
+//                                            HOLD seconds (for a screenshot)
 //   e2e_driver close SECONDS                 the window's close command ends it
 #include <windows.h>
 
@@ -303,7 +304,7 @@ int Answer(const std::string& caption, const std::string& buttonName, const std:
   return Pass("\"" + caption + "\" answered " + buttonName);
 }
 
-int About(double seconds) {
+int About(double seconds, double hold) {
   HWND main = MainDialog();
   if (main == nullptr) return Fail("no main dialog");
   if (!PostMessageA(main, WM_SYSCOMMAND, kAboutCommand, 0)) return Fail("no window command");
@@ -313,6 +314,7 @@ int About(double seconds) {
   std::printf("  \"About Vidmend\" says: %s\n", OneLine(text).c_str());
   const bool versionShown = text.find("Vidmend Version 1.2") != std::string::npos;
   const bool mainDisabled = !IsWindowEnabled(main);
+  Sleep(static_cast<DWORD>(hold * 1000));
   if (!Click(about, IDOK) || !WaitUntilGone(about, seconds)) {
     return Fail("the About box does not close");
   }
@@ -346,7 +348,8 @@ int main(int argc, char** argv) {
   if (command == "answer" && args.size() == 6) {
     return Answer(args[1], args[2], args[3], args[4], seconds(5));
   }
-  if (command == "about" && args.size() == 2) return About(seconds(1));
+  if (command == "about" && args.size() == 2) return About(seconds(1), 0);
+  if (command == "about" && args.size() == 3) return About(seconds(1), seconds(2));
   if (command == "close" && args.size() == 2) return Close(seconds(1));
   return Usage();
 }

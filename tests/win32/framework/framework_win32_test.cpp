@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "framework.h"
@@ -238,3 +239,62 @@ TEST(Win32ModalDialog, AMissingTemplateFails) {
 }
 
 }  // namespace
+
+// Every static text of both dialogs shows its whole text in the system's
+// dialog font, at any DPI the test runs with.
+TEST(Win32Dialogs, EveryStaticTextShowsWhole) {
+  for (UINT id : {IDD_MAIN_DIALOG, IDD_ABOUTBOX}) {
+    ProbeDialog dialog(id);
+    ASSERT_TRUE(dialog.Create());
+    const std::vector<probe::Window> texts = probe::StaticTexts(dialog.m_hWnd);
+    EXPECT_FALSE(texts.empty());
+    for (probe::Window text : texts) {
+      EXPECT_LE(probe::TextExtent(text), probe::Width(text)) << "\"" << probe::TextOf(text) << "\"";
+    }
+    dialog.DestroyWindow();
+  }
+}
+
+TEST(Win32FolderField, TakesADroppedFolderOrTheFolderOfADroppedFile) {
+  const std::string card = probe::NewScratchFolder("card");
+  const std::string folder = card + "\\Karte März 日本";
+  ASSERT_TRUE(probe::MakeFolder(folder));
+  ASSERT_TRUE(probe::MakeFile(folder + "\\27 März Urlaub 日本.mpg"));
+
+  ProbeDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  CWnd* field = dialog.GetDlgItem(IDC_FROM_DIRECTORY);
+  ASSERT_TRUE(framework::MakeFolderField(field));
+  EXPECT_FALSE(framework::MakeFolderField(dialog.GetDlgItem(IDOK)));
+  EXPECT_FALSE(framework::MakeFolderField(nullptr));
+
+  const struct {
+    const char* name;
+    std::vector<std::string> paths;
+    std::string text;  // the field's text afterwards
+  } cases[] = {
+      {"a folder", {folder}, folder},
+      {"a file gives its folder", {folder + "\\27 März Urlaub 日本.mpg"}, folder},
+      {"a path that does not exist", {card + "\\gone"}, "before"},
+      {"two folders", {folder, card}, "before"},
+  };
+  for (const auto& c : cases) {
+    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, "before");
+    probe::DropPaths(field->m_hWnd, c.paths);
+    CString text;
+    dialog.GetDlgItemText(IDC_FROM_DIRECTORY, text);
+    EXPECT_EQ(text.str(), c.text) << c.name;
+  }
+  dialog.DestroyWindow();
+}
+
+TEST(Win32FolderField, SuggestsFoldersAsOneTypes) {
+  if (!probe::ShellCompletesFolders()) {
+    GTEST_SKIP() << "the shell's auto-complete is a stub here (as in Wine)";
+  }
+  ProbeDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  ASSERT_TRUE(framework::MakeFolderField(dialog.GetDlgItem(IDC_TO_DIRECTORY)));
+  EXPECT_TRUE(probe::SuggestsAfterTyping(dialog.GetDlgItem(IDC_TO_DIRECTORY)->m_hWnd, "C:\\Win"));
+  dialog.DestroyWindow();
+}
