@@ -105,7 +105,7 @@ FileHandle DryRunFileHost::CreateTarget(const std::string& path, bool overwrite)
   }
   if (const ErrorCode denied = FolderWriteAccess(target)) return Refuse(denied);
   Succeed();
-  const FileHandle handle = nextPretended_++;
+  const FileHandle handle = nextPretended_--;
   pretended_[handle] = Copy{path, 0};
   return handle;
 }

@@ -77,7 +77,9 @@ class DryRunFileHost : public FileHost {
   std::map<FileHandle, Source> sources_;
   std::map<FileHandle, Copy> pretended_;  // copies begun
   std::set<std::string> namesMade_;
-  FileHandle nextPretended_ = std::intptr_t{1} << 40;
+  // Below kInvalidHandle, where no handle of the real host ever lies, on any
+  // width of handle.
+  FileHandle nextPretended_ = kInvalidHandle - 1;
 };
 
 }  // namespace vidmend::cli
