@@ -215,7 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"extension_without_value", {"SRC", "DST", "-e"}, "-e"},
         BadCase{"empty_extension", {"-e", "", "SRC", "DST"}, "extension"},
         BadCase{"extension_only_a_dot", {"--extension=.", "SRC", "DST"}, "extension"},
-        BadCase{"flag_with_value", {"--recursive=yes", "SRC", "DST"}, "--recursive"}),
+        BadCase{"flag_with_value", {"--recursive=yes", "SRC", "DST"}, "--recursive"},
+        // Appending to such a file would change a source recording or a copy.
+        BadCase{"checksum_list_named_as_a_recording", {"--checksums", "SRC/a.MPG", "SRC", "DST"},
+                "ends in .mpg"},
+        BadCase{"checksum_list_named_as_a_copy",
+                {"-t", "mts", "--checksums=DST/20090627-093350.mts", "SRC", "DST"},
+                "ends in .mts"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 }  // namespace
