@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -89,6 +90,11 @@ Arguments ParseArguments(int argc, char** argv) {
     else if (flag == "--cli") arguments.cli = argv[i + 1];
   }
   return arguments;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 double CommandSeconds(const std::string& command) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "vidmend.h"
@@ -26,6 +27,9 @@ class SilentUser : public UserHost {
 };
 
 [[noreturn]] void Fail(const std::string& what);
+
+// The middle of values (the upper one of an even count).
+double Median(std::vector<double> values);
 
 // A recording-like file of size bytes: every 2048-byte block a pack
 // announcing 720 x 576.

@@ -20,15 +20,6 @@
 namespace fs = std::filesystem;
 using namespace vidmend::bench;
 
-namespace {
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const auto [sizeMiB, folder, cli] = ParseArguments(argc, argv);
   const fs::path work = folder / ("vidmend-bench-checks-" + std::to_string(::getpid()));

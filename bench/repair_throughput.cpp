@@ -73,11 +73,6 @@ ChildRun Run(const std::vector<std::string>& command, int expectedExit) {
   return run;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
