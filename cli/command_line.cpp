@@ -100,13 +100,17 @@ std::string ChecksumListFault(const CopyOptions& options, const std::string& lis
 }
 
 // Why an extension cannot be one (a copy's name would leave its folder, or
-// hold a wildcard); empty when it can.
+// hold a wildcard or a line break); empty when it can.
 std::string ExtensionFault(const std::string& extension, const char* role) {
   const std::string quoted = std::string(role) + " '" + extension + "'";
   if (Holds(extension, kFolderSeparators) || extension.find('\0') != std::string::npos) {
     return quoted + " holds a folder separator";
   }
   if (Holds(extension, kWildcards)) return quoted + " holds a wildcard ('*' or '?')";
+  for (const char c : extension) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return quoted + " holds a control character";
+  }
   return "";
 }
 
