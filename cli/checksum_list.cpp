@@ -6,6 +6,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -21,14 +23,46 @@ bool PutOnDisk(std::FILE* file) {
 #endif
 }
 
+#ifdef _WIN32
+std::FILE* OpenForAppending(const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) error = std::strerror(errno);
+  return file;
+}
+#else
+constexpr char kNotARegularFile[] = "not a regular file";
+
+// Only a regular file can be the list: opening a FIFO that nobody reads would
+// wait for ever, and a device would take the lines to no file at all.
+std::FILE* OpenForAppending(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno == ENXIO ? kNotARegularFile : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  const bool statted = fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    error = statted ? kNotARegularFile : std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "ab");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    close(fd);
+  }
+  return file;
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
+  std::FILE* file = OpenForAppending(path, error);
+  if (file == nullptr) return nullptr;
   return std::unique_ptr<ChecksumList>(new ChecksumList(file));
 }
 

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <cctype>
 #include <map>
 #include <optional>
 
@@ -75,14 +76,41 @@ bool Holds(const std::string& text, const char* characters) {
   return text.find_first_of(characters) != std::string::npos;
 }
 
+bool EndsInExtension(const std::string& name, const std::string& extension) {
+  const std::string ending = "." + extension;
+  if (name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const auto a = static_cast<unsigned char>(name[name.size() - ending.size() + i]);
+    const auto b = static_cast<unsigned char>(ending[i]);
+    if (std::tolower(a) != std::tolower(b)) return false;
+  }
+  return true;
+}
+
+// Lines appended to a file named as the recordings are would change a source
+// recording or an earlier copy, or put a stray file where a copy belongs.
+std::string ChecksumListFault(const CopyOptions& options, const std::string& list) {
+  for (const std::string& extension : {options.fromExtension, options.toExtension}) {
+    if (EndsInExtension(list, extension)) {
+      return "the checksum list '" + list + "' ends in ." + extension +
+             ", as the recordings and their copies do; give it another name";
+    }
+  }
+  return "";
+}
+
 // Why an extension cannot be one (a copy's name would leave its folder, or
-// hold a wildcard); empty when it can.
+// hold a wildcard or a line break); empty when it can.
 std::string ExtensionFault(const std::string& extension, const char* role) {
   const std::string quoted = std::string(role) + " '" + extension + "'";
   if (Holds(extension, kFolderSeparators) || extension.find('\0') != std::string::npos) {
     return quoted + " holds a folder separator";
   }
   if (Holds(extension, kWildcards)) return quoted + " holds a wildcard ('*' or '?')";
+  for (const char c : extension) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return quoted + " holds a control character";
+  }
   return "";
 }
 
@@ -123,6 +151,9 @@ class Parser {
         error_ = ExtensionFault(line.options.fromExtension, "the extension of the files to copy");
         if (error_.empty()) {
           error_ = ExtensionFault(line.options.toExtension, "the extension of the copies");
+        }
+        if (error_.empty() && !line.checksumsFile.empty()) {
+          error_ = ChecksumListFault(line.options, line.checksumsFile);
         }
         line.options.fromDirectory = folders[0];
         line.options.toDirectory = folders[1];

@@ -30,24 +30,87 @@ std::string SystemDescription(ErrorCode code) {
 #endif
 }
 
+void AppendHex(unsigned char byte, std::string& out) {
+  char hex[5];
+  std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+  out += hex;
+}
+
+#ifndef _WIN32
+// The length of the well-formed UTF-8 sequence that starts at text[at], or 0.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[at + i]);
+    if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+#endif
+
+// A byte from 0x80 up that a terminal could read as a control: on a UTF-8
+// system, any byte outside a well-formed sequence (a lone 0x9b is an escape to
+// a terminal in an 8-bit mode) and the encoded controls U+0080 to U+009F. The
+// Windows console shows names in its code page, where these bytes are letters.
+std::size_t PrintableSequenceLength(const std::string& text, std::size_t at) {
+#ifdef _WIN32
+  (void)text;
+  (void)at;
+  return 1;
+#else
+  const std::size_t length = Utf8SequenceLength(text, at);
+  const bool c1Control =
+      length == 2 && static_cast<unsigned char>(text[at]) == 0xC2 &&
+      static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+  return c1Control ? 0 : length;
+#endif
+}
+
 }  // namespace
 
 std::string Escaped(const std::string& text) {
   std::string escaped;
   escaped.reserve(text.size());
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      const std::size_t length = PrintableSequenceLength(text, at);
+      if (length == 0) {
+        AppendHex(byte, escaped);
+        ++at;
+      } else {
+        escaped.append(text, at, length);
+        at += length;
+      }
+      continue;
+    }
     if (c == '\n') {
       escaped += "\\n";
     } else if (c == '\t') {
       escaped += "\\t";
     } else if (byte < 0x20 || byte == 0x7f) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      escaped += hex;
+      AppendHex(byte, escaped);
     } else {
       escaped += c;
     }
+    ++at;
   }
   return escaped;
 }

@@ -9,8 +9,9 @@
 namespace vidmend::cli {
 
 // text with every control byte written out: "\n", "\t", and "\xNN" for the
-// other bytes below 0x20 and for 0x7f. A name printed so can neither move
-// the cursor nor pass for a line of the program's own.
+// other bytes below 0x20 and for 0x7f; outside Windows also for the controls
+// U+0080 to U+009F and for bytes that are not well-formed UTF-8. A name printed
+// so can neither move the cursor nor pass for a line of the program's own.
 std::string Escaped(const std::string& text);
 
 // "error code 30 (Read-only file system)": the code and the system's

@@ -2,6 +2,7 @@
 // checksum list that xxh128sum checks on a later day, and the progress line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -75,12 +76,19 @@ TEST_F(CheckedCopyTest, TheChecksumListChecksTheCopiesOnALaterDay) {
       << ReadFile(scratch / "check.out");
 }
 
+// A FIFO nobody reads would hold the run at its start for ever; a device or a
+// folder holds no list.
 TEST_F(CheckedCopyTest, AChecksumListThatCannotBeOpenedStopsTheRunBeforeCopying) {
   WriteFile(source + "/a.mpg", "a", RecordedAt());
-  const CliResult r = Run({"--checksums", scratch / "missing/list", source, target});
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
-  EXPECT_NE(r.err.find("cannot open the checksum list"), std::string::npos) << r.err;
-  EXPECT_TRUE(TreeOf(target).empty());
+  const std::string fifo = scratch / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& list :
+       {scratch / "missing/list", fifo, std::string("/dev/full"), scratch.path()}) {
+    const CliResult r = Run({"--checksums", list, source, target});
+    EXPECT_EQ(r.exitCode, 2) << list << ": " << Describe(r);
+    EXPECT_NE(r.err.find("cannot open the checksum list"), std::string::npos) << r.err;
+    EXPECT_TRUE(TreeOf(target).empty()) << list;
+  }
 }
 
 TEST_F(CheckedCopyTest, TheProgressLineShowsOnlyWhereAskedOffATerminal) {

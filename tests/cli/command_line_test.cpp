@@ -202,6 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"source_extension_with_question_mark", {"--extension=m?g", "SRC", "DST"},
                 "wildcard"},
         BadCase{"target_extension_with_star", {"-t", "mp*", "SRC", "DST"}, "wildcard"},
+        BadCase{"target_extension_with_line_break", {"-t", "m\npg", "SRC", "DST"},
+                "control character"},
+        BadCase{"source_extension_with_escape", {"-e", "mpg\x1b", "SRC", "DST"},
+                "control character"},
         BadCase{"empty_folder", {"", "DST"}, "empty"},
         BadCase{"unknown_short_option", {"-x", "SRC", "DST"}, "-x"},
         BadCase{"unknown_short_option_in_group", {"-rfz", "SRC", "DST"}, "-z"},
@@ -215,7 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"extension_without_value", {"SRC", "DST", "-e"}, "-e"},
         BadCase{"empty_extension", {"-e", "", "SRC", "DST"}, "extension"},
         BadCase{"extension_only_a_dot", {"--extension=.", "SRC", "DST"}, "extension"},
-        BadCase{"flag_with_value", {"--recursive=yes", "SRC", "DST"}, "--recursive"}),
+        BadCase{"flag_with_value", {"--recursive=yes", "SRC", "DST"}, "--recursive"},
+        // Appending to such a file would change a source recording or a copy.
+        BadCase{"checksum_list_named_as_a_recording", {"--checksums", "SRC/a.MPG", "SRC", "DST"},
+                "ends in .mpg"},
+        BadCase{"checksum_list_named_as_a_copy",
+                {"-t", "mts", "--checksums=DST/20090627-093350.mts", "SRC", "DST"},
+                "ends in .mts"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 }  // namespace

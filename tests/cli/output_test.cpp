@@ -83,6 +83,26 @@ TEST_F(CliRunTest, NamesAreShownWithTheirControlCharactersWrittenOut) {
   }
 }
 
+// Bytes from 0x80 up: letters in well-formed UTF-8 are kept; the controls
+// U+0080 to U+009F (U+009B opens an escape sequence, as ESC [ does) and bytes
+// outside a well-formed sequence are written out.
+TEST(EscapedTest, WritesOutEightBitControlsAndBrokenUtf8) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  for (const Case& c : {
+           Case{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa5.mpg",
+                "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa5.mpg"},
+           Case{"a\xc2\x9b" "2Jb", "a\\xc2\\x9b2Jb"},
+           Case{"a\x9b" "2Jb", "a\\x9b2Jb"},
+           Case{"\xff\xfe\xc3", "\\xff\\xfe\\xc3"},
+           Case{"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+       }) {
+    EXPECT_EQ(cli::Escaped(c.name), c.shown);
+  }
+}
+
 // An answer is one whole line: the rest of a long one is not taken for the
 // answers to the questions after it.
 TEST_F(CliRunTest, LongAnswerCountsOnce) {
