@@ -147,6 +147,8 @@ class Parser {
         error_ = "a folder name is empty";
       } else if (line.options.fromExtension.empty()) {
         error_ = "the extension of the files to copy is empty";
+      } else if (line.options.toExtension.empty()) {
+        error_ = "the extension of the copies is empty";
       } else {
         error_ = ExtensionFault(line.options.fromExtension, "the extension of the files to copy");
         if (error_.empty()) {

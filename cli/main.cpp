@@ -138,6 +138,13 @@ int main(int argc, char** argv) {
   // A dry run writes nothing, the checksum list included.
   std::unique_ptr<cli::ChecksumList> checksums;
   if (!line.checksumsFile.empty() && !line.dryRun) {
+    // Whatever name or link leads to it, a recording is never appended to.
+    const std::string listIdentity = files.Identity(line.checksumsFile);
+    if (!listIdentity.empty() &&
+        PlanPass(files, line.options, true).sources.count(listIdentity)) {
+      return BadUsage(out, err, "the checksum list '" + line.checksumsFile +
+                                    "' is a recording that this run copies");
+    }
     std::string error;
     checksums = cli::ChecksumList::Open(line.checksumsFile, error);
     if (!checksums) {

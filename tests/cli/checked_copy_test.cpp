@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,21 @@ TEST_F(CheckedCopyTest, AChecksumListThatCannotBeOpenedStopsTheRunBeforeCopying)
     EXPECT_NE(r.err.find("cannot open the checksum list"), std::string::npos) << r.err;
     EXPECT_TRUE(TreeOf(target).empty()) << list;
   }
+}
+
+TEST_F(CheckedCopyTest, AChecksumListReachingARecordingIsRefusedWhateverItsName) {
+  WriteFile(source + "/a.mpg", "a", RecordedAt());
+  const std::string link = scratch / "list.txt";
+  const std::string hardLink = scratch / "list2.txt";
+  ASSERT_EQ(::symlink((source + "/a.mpg").c_str(), link.c_str()), 0);
+  ASSERT_EQ(::link((source + "/a.mpg").c_str(), hardLink.c_str()), 0);
+  for (const std::string& list : {link, hardLink}) {
+    const CliResult r = Run({"--checksums", list, source, target});
+    EXPECT_EQ(r.exitCode, 2) << list << ": " << Describe(r);
+    EXPECT_NE(r.err.find("is a recording that this run copies"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFile(source + "/a.mpg"), "a");
+  EXPECT_TRUE(TreeOf(target).empty());
 }
 
 TEST_F(CheckedCopyTest, TheProgressLineShowsOnlyWhereAskedOffATerminal) {

@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"separate_layout_name", {"-d", "dd-mm-yyyy", "SRC", "DST"},
                 "attaches with '=': --date-folders=dd-mm-yyyy"},
         BadCase{"separate_layout_digit", {"-d", "2", "SRC", "DST"}, "--date-folders=2 or -d2"},
+        BadCase{"empty_target_extension", {"-t", "", "SRC", "DST"}, "copies is empty"},
         BadCase{"target_extension_leaving_the_folder", {"-t", "x/../../gone", "SRC", "DST"},
                 "separator"},
         BadCase{"source_extension_as_target_with_separator", {"-e", "a/b", "SRC", "DST"},
