@@ -32,12 +32,16 @@ pid=$!
 main=$(xdotool search --sync --onlyvisible --name '^Vidmend$' | head -n1)
 sleep 0.5
 xdotool windowfocus --sync "$main"
-# Focus starts in the source folder; Tab follows the template order.
-xdotool type --delay 5 "$work/card"
+# Focus starts in the source folder; Tab follows the template order. Each folder
+# is typed with its closing '/': neither holds a sub-folder, so the folder
+# completer has nothing left to offer and no popup keeps the Tab.
+xdotool type --delay 5 "$work/card/"
+sleep 0.3
 xdotool key Tab Tab
 xdotool type --delay 5 "mpg"
 xdotool key Tab
-xdotool type --delay 5 "$work/videos"
+xdotool type --delay 5 "$work/videos/"
+sleep 0.3
 xdotool key Tab
 xdotool type --delay 5 "mpg"
 xdotool key Return
