@@ -136,12 +136,16 @@ int main(int argc, char** argv) {
   cli::TerminalUser user(policy, line.quiet, line.dryRun, showProgress, answers, out, err,
                          stopSignalled);
   // A dry run writes nothing, the checksum list included.
+  const bool keepsChecksums = !line.checksumsFile.empty() && !line.dryRun;
+  // One walk before the pass serves both the progress line's totals and the
+  // check that the checksum list is none of the recordings.
+  PassPlan plan;
+  if (showProgress || keepsChecksums) plan = PlanPass(files, line.options, keepsChecksums);
   std::unique_ptr<cli::ChecksumList> checksums;
-  if (!line.checksumsFile.empty() && !line.dryRun) {
+  if (keepsChecksums) {
     // Whatever name or link leads to it, a recording is never appended to.
     const std::string listIdentity = files.Identity(line.checksumsFile);
-    if (!listIdentity.empty() &&
-        PlanPass(files, line.options, true).sources.count(listIdentity)) {
+    if (!listIdentity.empty() && plan.sources.count(listIdentity)) {
       return BadUsage(out, err, "the checksum list '" + line.checksumsFile +
                                     "' is a recording that this run copies");
     }
@@ -155,10 +159,7 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  if (showProgress) {
-    const PassPlan plan = PlanPass(files, line.options, false);
-    user.ExpectPass(plan.files, plan.bytes);
-  }
+  if (showProgress) user.ExpectPass(plan.files, plan.bytes);
   const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks);
   const bool interrupted = cli::StopSignal() != 0;
   if (interrupted) cli::RemoveTemporariesInProgress();
