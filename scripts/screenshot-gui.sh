@@ -26,15 +26,18 @@ home=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 mkdir -p "$home/VidmendByQuillon"
-cat >"$home/VidmendByQuillon/Settings.ini" <<'INI'
-from directory=/media/card/PRIVATE/SD_VIDEO/
-to directory=/home/me/Videos/
+settings() { # from to sub-folders(yes/no)
+  cat >"$home/VidmendByQuillon/Settings.ini" <<INI
+from directory=$1
+to directory=$2
 from extension=MPG
 to extension=mpg
-create sub dirs=yes
-copy from sub dirs=yes
+create sub dirs=$3
+copy from sub dirs=$3
 directory date format=1
 INI
+}
+settings /media/card/PRIVATE/SD_VIDEO/ /home/me/Videos/ yes
 
 ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=$home QT_QPA_PLATFORM=xcb "$binary" &
 pid=$!
@@ -86,17 +89,6 @@ pass_box() { # caption picture
   pid=
 }
 
-settings() { # from to
-  cat >"$home/VidmendByQuillon/Settings.ini" <<INI
-from directory=$1
-to directory=$2
-from extension=MPG
-to extension=mpg
-create sub dirs=no
-copy from sub dirs=no
-directory date format=1
-INI
-}
 
 shots=$(dirname "$out")
 card=$home/card
@@ -107,11 +99,11 @@ for i in 1 2 3 4 5 6 7 8 9; do
   touch -d "2009-06-27 09:3$i:50" "$card/MOV00$i.MPG"
 done
 
-settings /media/card/DCIM/ "$videos/"
+settings /media/card/DCIM/ "$videos/" no
 pass_box "Copying Complete" "$shots/end-of-pass-not-found.png"
 # The name of the fourth recording's copy is taken: its question is answered Abort.
 echo "an older copy" >"$videos/20090627-093450.mpg"
-settings "$card/" "$videos/"
+settings "$card/" "$videos/" no
 pass_box "Copying Stopped" "$shots/end-of-pass-stopped.png"
 rm -f "$videos"/*
 pass_box "Copying Complete" "$shots/end-of-pass-done.png"

@@ -14,12 +14,6 @@ QByteArray SampleBytes() {
   return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -33,11 +27,9 @@ class CopyFilesTest : public QObject {
  private slots:
   void init() {
     m_home = std::make_unique<TempConfigHome>();
-    m_folders = std::make_unique<QTemporaryDir>();
-    m_source = m_folders->path() + "/card";
-    m_target = m_folders->path() + "/videos";
-    QVERIFY(QDir().mkpath(m_source));
-    QVERIFY(QDir().mkpath(m_target));
+    m_folders = std::make_unique<PassFolders>();
+    m_source = m_folders->source;
+    m_target = m_folders->target;
     WriteFile(m_source + "/" + kRecording, SampleBytes());
   }
   void cleanup() {
@@ -136,7 +128,7 @@ class CopyFilesTest : public QObject {
     CMainDlg dialog;
     QVERIFY(dialog.Create());
     FillFields(dialog);
-    const QString typo = m_folders->path() + "/crad";
+    const QString typo = m_folders->Path() + "/crad";
     dialog.SetDlgItemText(IDC_FROM_DIRECTORY, typo.toUtf8().constData());
     MessageBoxRecorder boxes;
     dialog.OnCopyFiles();
@@ -290,15 +282,10 @@ class CopyFilesTest : public QObject {
   }
 
  private:
-  void FillFields(CMainDlg& dialog) {
-    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, m_source.toUtf8().constData());
-    dialog.SetDlgItemText(IDC_FROM_EXTENSION, "mpg");
-    dialog.SetDlgItemText(IDC_TO_DIRECTORY, m_target.toUtf8().constData());
-    dialog.SetDlgItemText(IDC_TO_EXTENSION, "mpg");
-  }
+  void FillFields(CMainDlg& dialog) { m_folders->FillFields(dialog); }
 
   std::unique_ptr<TempConfigHome> m_home;
-  std::unique_ptr<QTemporaryDir> m_folders;
+  std::unique_ptr<PassFolders> m_folders;
   QString m_source;
   QString m_target;
 };

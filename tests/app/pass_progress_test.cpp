@@ -12,12 +12,6 @@ namespace {
 
 constexpr char kLauncherEntryInterface[] = "com.canonical.Unity.LauncherEntry";
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
 }  // namespace
 
 // Collects the launcher-entry signals seen on a bus.
@@ -60,11 +54,9 @@ class PassProgressTest : public QObject {
 
   void init() {
     m_home = std::make_unique<TempConfigHome>();
-    m_folders = std::make_unique<QTemporaryDir>();
-    m_source = m_folders->path() + "/card";
-    m_target = m_folders->path() + "/videos";
-    QVERIFY(QDir().mkpath(m_source));
-    QVERIFY(QDir().mkpath(m_target));
+    m_folders = std::make_unique<PassFolders>();
+    m_source = m_folders->source;
+    m_target = m_folders->target;
     // Two recordings, the first three times the size of the second; the
     // second's name is taken, so that a question stops the pass there.
     WriteFile(m_source + "/20090627-093350.mpg", QByteArray(6000, 'a'));
@@ -116,17 +108,12 @@ class PassProgressTest : public QObject {
   }
 
  private:
-  void FillFields(CMainDlg& dialog) {
-    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, m_source.toUtf8().constData());
-    dialog.SetDlgItemText(IDC_FROM_EXTENSION, "mpg");
-    dialog.SetDlgItemText(IDC_TO_DIRECTORY, m_target.toUtf8().constData());
-    dialog.SetDlgItemText(IDC_TO_EXTENSION, "mpg");
-  }
+  void FillFields(CMainDlg& dialog) { m_folders->FillFields(dialog); }
 
   QProcess m_bus;
   QString m_busAddress;
   std::unique_ptr<TempConfigHome> m_home;
-  std::unique_ptr<QTemporaryDir> m_folders;
+  std::unique_ptr<PassFolders> m_folders;
   QString m_source;
   QString m_target;
 };
