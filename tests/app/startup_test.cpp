@@ -55,6 +55,26 @@ class StartupTest : public QObject {
     if (!err.isEmpty()) QCOMPARE(errLines.size(), 2);
   }
 
+  void folderOnTheCommandLineOpensInTheSourceField() {
+    TempConfigHome home;
+    StoreSetting("from directory", "/media/card/");
+    QCOMPARE(theApp.TakeArguments({"file:///media/other%20card/DCIM"}), CWinApp::kGoOn);
+    QString source;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      source = QString::fromStdString(TextOf(*AfxGetMainWnd(), IDC_FROM_DIRECTORY));
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    closer.start();
+    theApp.InitInstance();
+    closer.stop();
+    QCOMPARE(source, QString("/media/other card/DCIM"));
+    QCOMPARE(theApp.TakeArguments({}), CWinApp::kGoOn);
+  }
+
   void closingTheDialogEndsInitInstance() {
     TempConfigHome home;
     QString seen;
