@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "creation_time.h"
@@ -48,7 +49,15 @@ constexpr std::size_t kLongestRecord = 256;
 // attributes; elsewhere (exFAT, FAT) a hidden file beside it holds the record.
 bool NoUserAttributes(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 
-std::string RecordFileOf(const std::string& path) { return KeptTimesFileName(path, "/"); }
+// Beside the file itself, whichever symbolic link led to it.
+std::string RecordFileOf(const std::string& path) {
+  std::string resolved = path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    resolved = real;
+    free(real);
+  }
+  return KeptTimesFileName(resolved, "/");
+}
 
 // The record file written whole and on disk, with its folder entry.
 int WriteRecordFile(const std::string& path, const std::string& record) {

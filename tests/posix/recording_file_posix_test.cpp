@@ -165,9 +165,10 @@ TEST_F(RecordingRepairPosixTest, FileOnReadOnlyMediaIsAnErrorButCanBeChecked) {
 // time of the kill. It kept the file's times on disk before it changed a byte
 // (in an extended attribute, or in a hidden file beside it where the file
 // system keeps none), so the next check says the file is not done and the next
-// repair gives the times back and clears what kept them.
+// repair, by whatever name, gives the times back and clears what kept them.
 TEST(KilledRepairTest, NextRepairPutsTheTimesBack) {
   testing::ScratchFolder disk;
+  testing::ScratchFolder links;
   testing::MountedFolder card({"mkfs.exfat"}, 8, "mount.exfat-fuse");
   struct Place {
     const char* name;
@@ -189,13 +190,16 @@ TEST(KilledRepairTest, NextRepairPutsTheTimesBack) {
     const struct stat before = StatOf(path);  // as precise as the file system keeps it
     ASSERT_EQ(before.st_mtim.tv_sec, kRecordedAt.tv_sec);
 
+    const std::string link = links / (std::string(place.name) + ".mpg");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       PosixRecordingFiles files;
       ExaminedFiles examined;
       int asked = 0;
-      ExamineRecording(files, path, RepairMode::Repair, examined, [&asked] {
+      ExamineRecording(files, link, RepairMode::Repair, examined, [&asked] {
         if (++asked == 2) raise(SIGKILL);  // before the second chunk
         return false;
       });
