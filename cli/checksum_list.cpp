@@ -113,24 +113,22 @@ bool InFolderTree(const std::filesystem::path& file, const std::string& folder) 
   }
 }
 
-// Why the open list fd, reached as path and at file once every link is
-// followed, cannot be the list; empty when it can.
-std::string Refusal(int fd, const std::string& path, const std::filesystem::path& file,
-                    const ListGuard& guard) {
-  const std::string quoted = "the checksum list '" + path + "'";
+// Why the open list fd, at file once every link is followed, cannot be the
+// list; empty when it can.
+std::string Refusal(int fd, const std::filesystem::path& file, const ListGuard& guard) {
   const std::u8string resolved = file.u8string();
   const std::string name(resolved.begin(), resolved.end());
   for (const std::string& extension : guard.extensions) {
     if (EndsInExtension(name, extension)) {
-      return quoted + " is '" + name + "', named as the recordings and their copies are";
+      return "it is '" + name + "', named as the recordings and their copies are";
     }
   }
   if (!guard.sourceFolder.empty() && InFolderTree(file, guard.sourceFolder)) {
-    return quoted + " lies in the source folder '" + guard.sourceFolder + "'";
+    return "it lies in the source folder '" + guard.sourceFolder + "'";
   }
   unsigned char start[sizeof kPackHeader] = {};
   if (ReadAt(fd, 0, start, sizeof start) && std::memcmp(start, kPackHeader, sizeof start) == 0) {
-    return quoted + " begins as a recording does";
+    return "it begins as a recording does";
   }
   return "";
 }
@@ -161,7 +159,7 @@ std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const 
     error = kNotARegularFile;
   } else if (resolving) {
     error = resolving.message();
-  } else if (const std::string refusal = Refusal(fd, path, file, guard); !refusal.empty()) {
+  } else if (const std::string refusal = Refusal(fd, file, guard); !refusal.empty()) {
     error = refusal;
   } else if (created && !PutFolderEntryOnDisk(file)) {
     error = std::strerror(errno);
