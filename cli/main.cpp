@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
 #endif
   OpenClosedStandardStreams();
   cli::IgnoreBrokenPipeSignal();
+  cli::IgnoreFileSizeLimitSignal();
   cli::InstallStopHandlers();
   OutputStream out(STDOUT_FILENO);
   OutputStream err(STDERR_FILENO);

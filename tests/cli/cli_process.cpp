@@ -88,6 +88,10 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments,
     const std::string id = std::to_string(*start.asUser);
     argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
   }
+  if (start.fileSizeLimit) {
+    argv.insert(argv.end(),
+                {"/usr/bin/prlimit", "--fsize=" + std::to_string(*start.fileSizeLimit), "--"});
+  }
   argv.push_back(VIDMEND_CLI);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment = ChildEnvironment();

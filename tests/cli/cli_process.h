@@ -39,6 +39,9 @@ struct CliStart {
   CliOutput output = CliOutput::Captured;
   // Run as this unprivileged user and group (through setpriv) where set.
   std::optional<unsigned> asUser;
+  // Started under this limit of the size of the files it writes (through
+  // prlimit) where set.
+  std::optional<unsigned long> fileSizeLimit;
 };
 
 class CliProcess {

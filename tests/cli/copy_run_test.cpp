@@ -186,6 +186,19 @@ TEST_F(CopyRunTest, CopyIntoItsOwnSourceIsRefusedEvenWithOverwrite) {
   EXPECT_EQ(ModifiedTime(path), RecordedAt());
 }
 
+// A copy beyond the process's file size limit fails as a write, with the
+// system's text, instead of ending the program by a signal.
+TEST_F(CopyRunTest, CopyBeyondTheFileSizeLimitIsAFailedWrite) {
+  const Recording recording = LongRecording();
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  const CliResult r = RunCli({"--on-error=abort", source, target}, scratch.path(),
+                             CliStart{.fileSizeLimit = 256 * 1024});
+  EXPECT_TRUE(r.exited && r.exitCode == 1) << Describe(r);
+  EXPECT_NE(r.err.find("error code 27 (File too large)"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.out.find("Aborted: 0 files copied"), std::string::npos) << Describe(r);
+  EXPECT_EQ(TreeOf(target), Tree{});
+}
+
 struct UsageCase {
   const char* name;
   // {SRC}, {DST} and {DIR} stand for the card, the target and the scratch folder.
