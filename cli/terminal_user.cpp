@@ -15,11 +15,11 @@ std::string Corrections(const FileReport& report) {
   std::string text;
   const auto add = [&](std::uint64_t count, const char* what) {
     if (count == 0) return;
-    text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    text += (text.empty() ? "" : ", ") + Counted(count, "block", "blocks") + " " + what;
   };
-  add(report.corrected720, "blocks 720->704");
-  add(report.corrected540Aspect, "blocks 540->704 and 4:3->16:9");
-  add(report.corrected540, "blocks 540->704");
+  add(report.corrected720, "720->704");
+  add(report.corrected540Aspect, "540->704 and 4:3->16:9");
+  add(report.corrected540, "540->704");
   return text.empty() ? "nothing to correct" : "corrected " + text;
 }
 
@@ -38,6 +38,10 @@ std::string HumanSize(std::uint64_t bytes) {
   return text;
 }
 
+std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 TerminalUser::TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
                            AnswerReader& answers, OutputStream& out, OutputStream& err,
                            std::function<bool()> stopRequested)
@@ -52,6 +56,8 @@ bool TerminalUser::StopRequested() {
 PromptAnswer TerminalUser::AskAbortRetryIgnore(const std::string& text) {
   ClearProgressLine();
   err_.Write(std::string(kPromptCaption) + ": " + DisplayedPrompt(text) + "\n");
+  const std::string cause = PromptCause(text);
+  if (!cause.empty()) err_.Write("Cause: " + cause + ".\n");
   if (policy_ == OnError::Abort) {
     err_.Write("-> abort\n");
     return PromptAnswer::Abort;
@@ -68,7 +74,9 @@ PromptAnswer TerminalUser::ReadAnswer() {
     // A question that cannot be shown is not answered blindly.
     if (err_.state() != OutputStream::State::Good) return PromptAnswer::Abort;
     err_.Write("[a]bort, [r]etry, [i]gnore? ");
+    const auto asked = std::chrono::steady_clock::now();
     const std::optional<char> answer = answers_.NextAnswer();
+    waited_ += std::chrono::steady_clock::now() - asked;
     if (StopRequested()) {
       err_.Write("\n");
       return PromptAnswer::Abort;
@@ -164,7 +172,7 @@ void TerminalUser::ShowProgressLine(std::uint64_t bytesOfFile) {
   if (now - lastProgress_ < kProgressInterval) return;
   lastProgress_ = now;
   progress_.bytesDone = bytesOfFilesDone_ + bytesOfFile;
-  progress_.seconds = std::chrono::duration<double>(now - passStart_).count();
+  progress_.seconds = std::chrono::duration<double>(now - passStart_ - waited_).count();
   err_.Write("\r\033[K" + FormatProgressLine(progress_));
   progressShown_ = true;
 }
@@ -185,14 +193,13 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
                        : end == PassEnd::Interrupted ? "Interrupted: "
                                                      : "";
   // A dry run reads no recording: it can count neither corrections nor times.
-  std::string summary = prefix + std::to_string(totals_.copied) +
-                        (dryRun_ ? " files to copy, " : " files copied, ") +
-                        HumanSize(totals_.bytes) + ", ";
-  if (!dryRun_) summary += std::to_string(totals_.corrected) + " blocks corrected, ";
+  std::string summary = prefix + Counted(totals_.copied, "file", "files") +
+                        (dryRun_ ? " to copy, " : " copied, ") + HumanSize(totals_.bytes) + ", ";
+  if (!dryRun_) summary += Counted(totals_.corrected, "block", "blocks") + " corrected, ";
   summary += std::to_string(totals_.skipped) + " skipped";
   if (!dryRun_) summary += ", " + std::to_string(totals_.withoutTime) + " without recording time";
   if (totals_.foldersNotListed) {
-    summary += ", " + std::to_string(totals_.foldersNotListed) + " folders not listed";
+    summary += ", " + Counted(totals_.foldersNotListed, "folder", "folders") + " not listed";
   }
   if (totals_.notInChecksumList) {
     summary += ", " + std::to_string(totals_.notInChecksumList) + " not in the checksum list";
@@ -201,7 +208,8 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   char text[32];
   std::snprintf(text, sizeof text, ", %.1f s", seconds);
   summary += text;
-  const std::string rate = FormatRate(totals_.bytes, seconds);
+  const std::string rate =
+      FormatRate(totals_.bytes, std::chrono::duration<double>(elapsed - waited_).count());
   if (!dryRun_ && !rate.empty()) summary += ", " + rate;
   (quiet_ ? err_ : out_).Write(summary + "\n");
 }

@@ -76,6 +76,9 @@ class TerminalUser : public UserHost {
   bool progressShown_ = false;
   std::chrono::steady_clock::time_point passStart_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastProgress_{};  // the first line shows at once
+  // Time spent waiting for answers: no copying happens meanwhile, so rates
+  // leave it out.
+  std::chrono::steady_clock::duration waited_{};
   PassProgress progress_;  // the file being copied, and the pass so far
   std::uint64_t bytesOfFilesDone_ = 0;
   ChecksumList* checksums_ = nullptr;
@@ -85,5 +88,8 @@ class TerminalUser : public UserHost {
 
 // "1.5 MB" and the like.
 std::string HumanSize(std::uint64_t bytes);
+
+// "1 file", "2 files": count with the noun in its number.
+std::string Counted(std::uint64_t count, const char* singular, const char* plural);
 
 }  // namespace vidmend::cli

@@ -85,6 +85,7 @@ const std::vector<std::string> kAwkwardNames = {
     "new\nline.mpg",       "quote\"back\\slash\ttab.mpg", "\xc3\xbcnicode \xe2\x82\xac.mpg",
     "latin1 \xe9t\xe9.mpg", "bad\xff\xfe.mpg",            "overlong\xc0\xaf.mpg",
     "surrogate\xed\xa0\x80.mpg", "cut\xe2\x82.mpg",       "ctrl\x01\x1f\x7f.mpg",
+    "c1 \xc2\x80\xc2\x9b[2J\xc2\x9f.mpg",
 };
 
 std::string Hex(const std::string& bytes) {
@@ -134,6 +135,9 @@ TEST_F(CheckRepairTest, JsonOfAnyNameIsReadBackToTheSameBytes) {
 
   const CliResult r = Run({"--check", "--json", source, missing});
   EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  // No control reaches the terminal raw, 8-bit ones included.
+  EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(r.out.find("c1 \\u0080\\u009b[2J\\u009f.mpg"), std::string::npos) << r.out;
   std::istringstream parsed(ReadBackWithPython(scratch, r.out));
   std::set<std::string> records;
   std::string line;

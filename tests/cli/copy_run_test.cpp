@@ -181,6 +181,10 @@ TEST_F(CopyRunTest, CopyIntoItsOwnSourceIsRefusedEvenWithOverwrite) {
   EXPECT_TRUE(r.exited && r.exitCode == 1) << Describe(r);
   EXPECT_NE(r.err.find("Failed to write file 20090627-093350.mpg"), std::string::npos)
       << Describe(r);
+  EXPECT_NE(r.err.find("continuing on to the others?\nCause: the name is a source of this pass.\n"
+                       "[a]bort"),
+            std::string::npos)
+      << Describe(r);
   EXPECT_EQ(TreeOf(source), Tree{"20090627-093350.mpg"});
   EXPECT_TRUE(SameBytes(recording.source, ReadFile(path)));
   EXPECT_EQ(ModifiedTime(path), RecordedAt());

@@ -7,6 +7,7 @@
 
 #include "cli_run_fixture.h"
 #include "display_text.h"
+#include "native_file_host.h"
 #include "prompts.h"
 #include "recordings.h"
 
@@ -144,6 +145,25 @@ TEST(DisplayedPromptTest, DescribesTheCodeAndEscapesOnlyTheNames) {
     const std::string shown = cli::DisplayedPrompt(c.prompt);
     EXPECT_EQ(shown.substr(0, c.begins.size()), c.begins) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+  }
+}
+
+// A code whose description hides what happened gets a line of its own; the
+// others need none.
+TEST(PromptCauseTest, NamesWhatTheCodeHides) {
+  struct Case {
+    std::string prompt;
+    std::string cause;
+  };
+  for (const Case& c : {
+           Case{ReadFailurePrompt("a.mpg", kSourceChanged), "the file changed while it was copied"},
+           Case{WriteFailurePrompt("b.mpg", kNameIsOpenSource, true),
+                "the name is a source of this pass"},
+           Case{WriteFailurePrompt("c.mpg", EFBIG, false), ""},
+           Case{ReadFailurePrompt("d.mpg", EIO), ""},
+           Case{"no code at all", ""},
+       }) {
+    EXPECT_EQ(cli::PromptCause(c.prompt), c.cause) << c.prompt;
   }
 }
 
