@@ -32,6 +32,7 @@
 #include "pending_temporaries.h"
 #include "standard_streams.h"
 #include "stop_signals.h"
+#include "sub_folder_hint.h"
 #include "terminal_user.h"
 #include "vidmend.h"
 
@@ -132,7 +133,9 @@ int main(int argc, char** argv) {
   if (cli::IsCheckOrRepair(arguments)) {
     const cli::CheckRepairParse check = cli::ParseCheckRepairLine(arguments);
     if (!check.error.empty()) return BadUsage(out, err, check.error);
-    return cli::RunCheckOrRepair(check.line, stdout, stderr);
+    const int status = cli::RunCheckOrRepair(check.line, out, err);
+    cli::MarkFinished();
+    return status;
   }
   const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
   if (!parsed.error.empty()) return BadUsage(out, err, parsed.error);
@@ -196,11 +199,15 @@ int main(int argc, char** argv) {
   const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks);
   const bool interrupted = cli::StopSignal() != 0;
   if (interrupted) cli::RemoveTemporariesInProgress();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const cli::Totals& totals = user.totals();
+  const bool noneMet = completed && !line.options.copyFromSubDirs &&
+                       totals.copied + totals.skipped == 0;
   user.PrintSummary(interrupted  ? cli::PassEnd::Interrupted
                     : completed ? cli::PassEnd::Finished
                                 : cli::PassEnd::Aborted,
-                    std::chrono::steady_clock::now() - start);
-  const cli::Totals& totals = user.totals();
+                    elapsed,
+                    noneMet ? cli::SubFolderHint(cli::FilesInSubFolders(files, line.options)) : "");
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
                            totals.notInChecksumList;
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);

@@ -183,7 +183,8 @@ void TerminalUser::ClearProgressLine() {
   progressShown_ = false;
 }
 
-void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed) {
+void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed,
+                                const std::string& hint) {
   ClearProgressLine();
   const bool clean = end == PassEnd::Finished && totals_.skipped == 0 &&
                      totals_.withoutTime == 0 && totals_.foldersNotListed == 0 &&
@@ -194,7 +195,8 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
                                                      : "";
   // A dry run reads no recording: it can count neither corrections nor times.
   std::string summary = prefix + Counted(totals_.copied, "file", "files") +
-                        (dryRun_ ? " to copy, " : " copied, ") + HumanSize(totals_.bytes) + ", ";
+                        (dryRun_ ? " to copy" : " copied") + (hint.empty() ? "" : " (" + hint + ")") +
+                        ", " + HumanSize(totals_.bytes) + ", ";
   if (!dryRun_) summary += Counted(totals_.corrected, "block", "blocks") + " corrected, ";
   summary += std::to_string(totals_.skipped) + " skipped";
   if (!dryRun_) summary += ", " + std::to_string(totals_.withoutTime) + " without recording time";

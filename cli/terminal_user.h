@@ -54,7 +54,9 @@ class TerminalUser : public UserHost {
   void KeepChecksums(ChecksumList& list, const std::string& targetFolder, char separator);
 
   const Totals& totals() const { return totals_; }
-  void PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed);
+  // hint follows the count of files ("7 in sub-folders: add -r").
+  void PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed,
+                    const std::string& hint = "");
 
  private:
   void ShowProgressLine(std::uint64_t bytesOfFile);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "cli_run_fixture.h"
 #include "display_text.h"
@@ -50,6 +51,45 @@ TEST_F(OutputTest, ReaderThatWentAwayEndsTheRunQuietly) {
 TEST_F(OutputTest, HelpToAFullDiskFails) {
   const CliResult r = RunCli({"--help"}, scratch.path(), CliStart{.output = CliOutput::FullDisk});
   EXPECT_TRUE(r.exited && r.exitCode == 4) << Describe(r);
+}
+
+// Counts in their number, and a pass that met no file pointed at the files
+// in the sub-folders.
+TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
+  const std::string oneBlock = CamcorderPack(DisplayWidth::w720);
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // under the card, all with oneBlock
+    std::vector<std::string> options;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"one file", {"a.mpg"}, {},
+       {"(2.0 KB, corrected 1 block 720->704)\n",
+        "\n1 file copied, 2.0 KB, 1 block corrected, 0 skipped, 0 without recording time, "}},
+      {"one file in a dry run", {"a.mpg"}, {"-n"}, {"\n1 file to copy, 2.0 KB, 0 skipped, "}},
+      {"two files", {"a.mpg", "20100102-030405.mpg"}, {},
+       {"\n2 files copied, 4.1 KB, 2 blocks corrected, "}},
+      {"files only below", {"x/a.mpg", "x/y/b.MPG", "c.txt"}, {},
+       {"0 files copied (2 in sub-folders: add -r), 0 bytes, 0 blocks corrected, "}},
+      {"files only below in a dry run", {"x/a.mpg"}, {"-n"},
+       {"0 files to copy (1 in sub-folders: add -r), 0 bytes, "}},
+      {"nothing anywhere", {"c.txt"}, {}, {"0 files copied, 0 bytes, "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(source);
+    std::filesystem::remove_all(target);
+    MakeFolders(target);
+    for (const std::string& file : c.files) WriteFile(source + "/" + file, oneBlock, RecordedAt());
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {source, target});
+    const CliResult r = Run(arguments);
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+    for (const std::string& text : c.says) {
+      EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << Describe(r);
+    }
+  }
 }
 
 // Started with every standard stream closed, the program must not take their
