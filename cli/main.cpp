@@ -34,6 +34,7 @@
 #include "stop_signals.h"
 #include "sub_folder_hint.h"
 #include "terminal_user.h"
+#include "terminal_width.h"
 #include "vidmend.h"
 
 namespace {
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
   const bool showProgress =
       line.progress == cli::Progress::Shown ||
       (line.progress == cli::Progress::Auto && !line.quiet && isatty(STDERR_FILENO));
+  if (showProgress) cli::WatchTerminalSize();
   cli::AnswerReader answers(STDIN_FILENO, stopSignalled);
   cli::TerminalUser user(policy, line.quiet, line.dryRun, showProgress, answers, out, err,
                          stopSignalled);

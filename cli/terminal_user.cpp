@@ -5,6 +5,7 @@
 
 #include "display_text.h"
 #include "prompts.h"
+#include "terminal_width.h"
 
 namespace vidmend::cli {
 namespace {
@@ -169,11 +170,18 @@ void TerminalUser::CopyProgress(std::uint64_t bytesSoFar) { ShowProgressLine(byt
 void TerminalUser::ShowProgressLine(std::uint64_t bytesOfFile) {
   if (!showProgress_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastProgress_ < kProgressInterval) return;
+  // A terminal made narrower may have wrapped the line: it is drawn anew at once.
+  bool resized = false;
+  if (TerminalSizeMayHaveChanged()) {
+    const int width = TerminalWidth(err_.fd());
+    resized = width != width_;
+    width_ = width;
+  }
+  if (now - lastProgress_ < kProgressInterval && !resized) return;
   lastProgress_ = now;
   progress_.bytesDone = bytesOfFilesDone_ + bytesOfFile;
   progress_.seconds = std::chrono::duration<double>(now - passStart_ - waited_).count();
-  err_.Write("\r\033[K" + FormatProgressLine(progress_));
+  err_.Write("\r\033[K" + FormatProgressLine(progress_, width_));
   progressShown_ = true;
 }
 

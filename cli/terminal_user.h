@@ -76,6 +76,7 @@ class TerminalUser : public UserHost {
   std::function<bool()> stopRequested_;
   Totals totals_;
   bool progressShown_ = false;
+  int width_ = 0;  // of the terminal the progress line is drawn on; 0 for none
   std::chrono::steady_clock::time_point passStart_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastProgress_{};  // the first line shows at once
   // Time spent waiting for answers: no copying happens meanwhile, so rates
