@@ -197,7 +197,10 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  if (showProgress) user.ExpectPass(plan.files, plan.bytes);
+  if (showProgress) {
+    user.NameCopiesUnder(line.options.toDirectory, files.Separator());
+    user.ExpectPass(plan.files, plan.bytes);
+  }
   const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks);
   const bool interrupted = cli::StopSignal() != 0;
   if (interrupted) cli::RemoveTemporariesInProgress();

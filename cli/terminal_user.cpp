@@ -103,11 +103,15 @@ void TerminalUser::ExpectPass(std::uint64_t files, std::uint64_t bytes) {
   passStart_ = std::chrono::steady_clock::now();  // rates count from here
 }
 
+void TerminalUser::NameCopiesUnder(const std::string& targetFolder, char separator) {
+  targetFolder_ = targetFolder;
+  separator_ = separator;
+}
+
 void TerminalUser::KeepChecksums(ChecksumList& list, const std::string& targetFolder,
                                  char separator) {
   checksums_ = &list;
-  targetFolder_ = targetFolder;
-  separator_ = separator;
+  NameCopiesUnder(targetFolder, separator);
 }
 
 void TerminalUser::FileFinished(const FileReport& report) {

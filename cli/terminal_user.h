@@ -50,6 +50,9 @@ class TerminalUser : public UserHost {
 
   // The progress line counts against what the pass will take (when shown).
   void ExpectPass(std::uint64_t files, std::uint64_t bytes);
+  // The progress line names each copy by its path relative to targetFolder
+  // (which ends in separator).
+  void NameCopiesUnder(const std::string& targetFolder, char separator);
   // Each copy made gets its line in list, its path relative to targetFolder.
   void KeepChecksums(ChecksumList& list, const std::string& targetFolder, char separator);
 

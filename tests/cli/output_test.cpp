@@ -3,12 +3,18 @@
 // that hold control characters, answers longer than any buffer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "cli_run_fixture.h"
 #include "display_text.h"
 #include "native_file_host.h"
+#include "progress_line.h"
 #include "prompts.h"
 #include "recordings.h"
 
@@ -90,6 +96,79 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
       EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << Describe(r);
     }
   }
+}
+
+// A source of size bytes that takes no room on the card.
+void WriteSparseRecording(const std::string& path, off_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+  const struct timespec times[2] = {{RecordedAt(), 0}, {RecordedAt(), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The progress lines drawn on a terminal: what lies between the sequences
+// that clear the line.
+std::vector<std::string> ProgressLines(const std::string& terminal) {
+  std::vector<std::string> lines;
+  const std::string clear = "\r\033[K";
+  for (std::size_t at = 0; at < terminal.size();) {
+    std::size_t end = terminal.find(clear, at);
+    if (end == std::string::npos) end = terminal.size();
+    if (end > at) lines.push_back(terminal.substr(at, end - at));
+    at = end + clear.size();
+  }
+  return lines;
+}
+
+const std::string kLongName = std::string(50, 'n') + " 27 M\u00e4rz \u65e5\u672c.mpg";
+
+// On a terminal of any width the progress line never wraps; names lose their
+// middle, and the counts and bytes always show.
+TEST_F(CliRunTest, ProgressLineFitsTheTerminal) {
+  WriteSparseRecording(source + "/" + kLongName, off_t{64} << 20);
+  for (const unsigned short columns : {40, 80}) {
+    SCOPED_TRACE(columns);
+    std::filesystem::remove_all(target);
+    MakeFolders(target);
+    const CliResult r = RunCli({source, target}, scratch.path(),
+                               CliStart{.output = CliOutput::Terminal, .terminalColumns = columns});
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+    const std::vector<std::string> lines = ProgressLines(r.err);
+    ASSERT_FALSE(lines.empty()) << Describe(r);
+    for (const std::string& line : lines) {
+      EXPECT_LT(cli::DisplayColumns(line), columns) << line;
+      EXPECT_EQ(line.rfind("[1/1] ", 0), 0u) << line;
+      EXPECT_NE(line.find("67.1 MB"), std::string::npos) << line;
+    }
+    if (columns == 80) {
+      EXPECT_NE(lines[0].find("\u2026"), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find(" \u65e5\u672c.mpg -> 20090627-093350.mpg  "), std::string::npos)
+          << lines[0];
+    }
+  }
+}
+
+// A terminal made narrower while the copy runs gets a line that fits it.
+TEST_F(CliRunTest, ProgressLineFollowsTheTerminalsWidth) {
+  WriteSparseRecording(source + "/" + kLongName, off_t{512} << 20);
+  CliProcess child({source, target}, scratch.path(),
+                   CliStart{.output = CliOutput::Terminal, .terminalColumns = 100});
+  while (child.Running() && child.TerminalText().find("[1/1]") == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  child.Signal(SIGSTOP);
+  const std::size_t before = ProgressLines(child.TerminalText()).size();
+  child.ResizeTerminal(40);
+  child.Signal(SIGCONT);
+  ASSERT_TRUE(child.Wait(std::chrono::seconds(60)));
+  const CliResult r = child.Result();
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  const std::vector<std::string> lines = ProgressLines(r.err);
+  ASSERT_GT(lines.size(), before) << Describe(r);
+  EXPECT_GE(cli::DisplayColumns(lines.front()), 40u) << lines.front();
+  EXPECT_LT(cli::DisplayColumns(lines.back()), 40u) << lines.back();
 }
 
 // Started with every standard stream closed, the program must not take their
