@@ -25,7 +25,7 @@
 #include "command_line.h"
 #include "display_text.h"
 #include "dry_run_file_host.h"
-#include "native_file_host.h"
+#include "folder_noting_host.h"
 #include "native_path.h"
 #include "output_stream.h"
 #include "pass_plan.h"
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     if (!fault.message.empty()) return Refuse(out, err, fault);
   }
 
-  NativeFileHost native;
+  cli::FolderNotingHost native;
   cli::DryRunFileHost dryRun(native);
   FileHost& files = line.dryRun ? static_cast<FileHost&>(dryRun) : native;
   line.options.fromDirectory = WithTrailingSeparator(line.options.fromDirectory, files.Separator());
@@ -203,7 +203,10 @@ int main(int argc, char** argv) {
   }
   const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks);
   const bool interrupted = cli::StopSignal() != 0;
-  if (interrupted) cli::RemoveTemporariesInProgress();
+  if (interrupted) {
+    cli::RemoveTemporariesInProgress();
+    native.RemoveEmptyFoldersMade();
+  }
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const cli::Totals& totals = user.totals();
   const bool noneMet = completed && !line.options.copyFromSubDirs &&
