@@ -7,28 +7,13 @@
 namespace vidmend::cli {
 namespace {
 
-TEST(ProgressLineTest, TellsTotalsRateAndTimeLeftOnceThereIsARate) {
+// The third file of twelve, 1.2 GB of 4.0 GB done in 34.09 s: 35.2 MB/s,
+// 2.8 GB to go in 79.5 s.
+PassProgress ThirdOfTwelve(const std::string& source) {
   PassProgress p;
   p.fileNumber = 3;
   p.fileCount = 12;
-  p.source = "MOV003.MOD";
-  p.target = "2009-06-27/20090627-093310.mpg";
-  p.bytesDone = 1'200'000'000;
-  p.bytesTotal = 4'000'000'000;
-  p.seconds = 0.2;
-  EXPECT_EQ(FormatProgressLine(p),
-            "[3/12] MOV003.MOD -> 2009-06-27/20090627-093310.mpg  1.2 GB of 4.0 GB");
-  p.seconds = 34.09;  // 35.2 MB/s, 2.8 GB to go: 79.5 s
-  EXPECT_EQ(FormatProgressLine(p),
-            "[3/12] MOV003.MOD -> 2009-06-27/20090627-093310.mpg  1.2 GB of 4.0 GB"
-            "  35.2 MB/s  1:20 left");
-}
-
-PassProgress LongNamedProgress() {
-  PassProgress p;
-  p.fileNumber = 3;
-  p.fileCount = 12;
-  p.source = "/media/card/PRIVATE/AVCHD/27 M\u00e4rz Urlaub \u65e5\u672c/MOV003.MOD";
+  p.source = source;
   p.target = "2009-06-27/20090627-093310.mpg";
   p.bytesDone = 1'200'000'000;
   p.bytesTotal = 4'000'000'000;
@@ -36,10 +21,22 @@ PassProgress LongNamedProgress() {
   return p;
 }
 
+TEST(ProgressLineTest, TellsTotalsRateAndTimeLeftOnceThereIsARate) {
+  PassProgress p = ThirdOfTwelve("MOV003.MOD");
+  p.seconds = 0.2;
+  EXPECT_EQ(FormatProgressLine(p),
+            "[3/12] MOV003.MOD -> 2009-06-27/20090627-093310.mpg  1.2 GB of 4.0 GB");
+  p.seconds = 34.09;
+  EXPECT_EQ(FormatProgressLine(p),
+            "[3/12] MOV003.MOD -> 2009-06-27/20090627-093310.mpg  1.2 GB of 4.0 GB"
+            "  35.2 MB/s  1:20 left");
+}
+
 // Cut to a terminal's width, the line never wraps; the names give way first,
 // and the counts, bytes, rate and time left always show where they can fit.
 TEST(ProgressLineTest, FitsTheTerminalGivingUpTheNamesFirst) {
-  const PassProgress p = LongNamedProgress();
+  const PassProgress p =
+      ThirdOfTwelve("/media/card/PRIVATE/AVCHD/27 M\u00e4rz Urlaub \u65e5\u672c/MOV003.MOD");
   struct Case {
     int width;
     std::string line;
