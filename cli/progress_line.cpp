@@ -143,8 +143,8 @@ std::string ElidedMiddle(const std::string& text, std::size_t columns) {
 }
 
 std::string FormatProgressLine(const PassProgress& p, int width) {
-  const std::string counts =
-      "[" + std::to_string(p.fileNumber) + "/" + std::to_string(p.fileCount) + "] ";
+  std::string counts = "[";  // appended to, as "[" + a string trips GCC 12's -Wrestrict
+  counts += std::to_string(p.fileNumber) + "/" + std::to_string(p.fileCount) + "] ";
   const std::string rate = p.seconds < kShortestMeasure ? "" : FormatRate(p.bytesDone, p.seconds);
   std::string left;
   if (!rate.empty() && p.bytesTotal > p.bytesDone) {
