@@ -217,6 +217,6 @@ int main(int argc, char** argv) {
                     elapsed,
                     noneMet ? cli::SubFolderHint(cli::FilesInSubFolders(files, line.options)) : "");
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
-                           totals.notInChecksumList;
+                           totals.entriesNotExamined || totals.notInChecksumList;
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }
