@@ -45,9 +45,11 @@ std::string Counted(std::uint64_t count, const char* singular, const char* plura
 
 TerminalUser::TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
                            AnswerReader& answers, OutputStream& out, OutputStream& err,
-                           std::function<bool()> stopRequested)
+                           std::function<bool()> stopRequested,
+                           std::function<std::chrono::steady_clock::time_point()> now)
     : policy_(policy), quiet_(quiet), dryRun_(dryRun), showProgress_(showProgress),
-      answers_(answers), out_(out), err_(err), stopRequested_(std::move(stopRequested)) {}
+      answers_(answers), out_(out), err_(err), stopRequested_(std::move(stopRequested)),
+      now_(std::move(now)) {}
 
 bool TerminalUser::StopRequested() {
   return stopRequested_() || out_.state() == OutputStream::State::ReaderGone ||
@@ -75,9 +77,9 @@ PromptAnswer TerminalUser::ReadAnswer() {
     // A question that cannot be shown is not answered blindly.
     if (err_.state() != OutputStream::State::Good) return PromptAnswer::Abort;
     err_.Write("[a]bort, [r]etry, [i]gnore? ");
-    const auto asked = std::chrono::steady_clock::now();
+    const auto asked = now_();
     const std::optional<char> answer = answers_.NextAnswer();
-    waited_ += std::chrono::steady_clock::now() - asked;
+    waited_ += now_() - asked;
     if (StopRequested()) {
       err_.Write("\n");
       return PromptAnswer::Abort;
@@ -100,7 +102,7 @@ void TerminalUser::SetStatusLabel(int, const std::string&) {}
 void TerminalUser::ExpectPass(std::uint64_t files, std::uint64_t bytes) {
   progress_.fileCount = files;
   progress_.bytesTotal = bytes;
-  passStart_ = std::chrono::steady_clock::now();  // rates count from here
+  passStart_ = now_();  // rates count from here
 }
 
 void TerminalUser::NameCopiesUnder(const std::string& targetFolder, char separator) {
@@ -185,7 +187,7 @@ void TerminalUser::CopyProgress(std::uint64_t bytesSoFar) { ShowProgressLine(byt
 
 void TerminalUser::ShowProgressLine(std::uint64_t bytesOfFile) {
   if (!showProgress_) return;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = now_();
   // A terminal made narrower may have wrapped the line: it is drawn anew at once.
   bool resized = false;
   if (TerminalSizeMayHaveChanged()) {

@@ -35,9 +35,12 @@ class TerminalUser : public UserHost {
   // Questions are answered from answers (end of input counts as Abort) when
   // policy is Ask; messages go to out, questions and errors to err.
   // stopRequested tells whether a request to stop has come from outside.
+  // now tells the time (the steady clock's, but for tests).
   TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
                AnswerReader& answers, OutputStream& out, OutputStream& err,
-               std::function<bool()> stopRequested);
+               std::function<bool()> stopRequested,
+               std::function<std::chrono::steady_clock::time_point()> now =
+                   std::chrono::steady_clock::now);
 
   PromptAnswer AskAbortRetryIgnore(const std::string& text) override;
   void SetStatusLabel(int labelId, const std::string& text) override;
@@ -80,6 +83,7 @@ class TerminalUser : public UserHost {
   OutputStream& out_;
   OutputStream& err_;
   std::function<bool()> stopRequested_;
+  std::function<std::chrono::steady_clock::time_point()> now_;
   Totals totals_;
   bool progressShown_ = false;
   int width_ = 0;  // of the terminal the progress line is drawn on; 0 for none

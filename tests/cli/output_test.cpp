@@ -17,6 +17,7 @@
 #include "progress_line.h"
 #include "prompts.h"
 #include "recordings.h"
+#include "terminal_user.h"
 
 namespace vidmend::testing {
 namespace {
@@ -265,6 +266,40 @@ TEST(DisplayedPromptTest, DescribesTheCodeAndEscapesOnlyTheNames) {
     EXPECT_EQ(shown.substr(0, c.begins.size()), c.begins) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
   }
+}
+
+// The mean rate counts the time spent copying, not the time a question waited
+// for its answer.
+TEST(TerminalUserTest, MeanRateLeavesOutTheTimeAtQuestions) {
+  ScratchFolder scratch;
+  int answers[2];
+  ASSERT_EQ(::pipe(answers), 0);
+  ASSERT_EQ(::write(answers[1], "r\n", 2), 2);
+  ::close(answers[1]);
+  const std::string printed = scratch / "out.txt";
+  const int outFd = ::open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int errFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  cli::OutputStream out(outFd);
+  cli::OutputStream err(errFd);
+  cli::AnswerReader reader(answers[0], [] { return false; });
+  // Each look at the clock finds it ten seconds on: the question waits ten.
+  std::chrono::steady_clock::time_point clock{};
+  cli::TerminalUser user(
+      cli::OnError::Ask, false, false, false, reader, out, err, [] { return false; },
+      [&] { return clock += std::chrono::seconds(10); });
+  EXPECT_EQ(user.AskAbortRetryIgnore(ReadFailurePrompt("a.mpg", EIO)), PromptAnswer::Retry);
+  FileReport report;
+  report.sourcePath = "a.mpg";
+  report.targetPath = "20090627-093350.mpg";
+  report.bytes = 1'000'000'000;
+  report.creationTimeSet = true;
+  user.FileFinished(report);
+  user.PrintSummary(cli::PassEnd::Finished, std::chrono::seconds(20));
+  for (const int fd : {answers[0], outFd, errFd}) ::close(fd);
+  EXPECT_NE(ReadFile(printed).find("1 file copied, 1.0 GB, 0 blocks corrected, 0 skipped, "
+                                   "0 without recording time, 20.0 s, 100.0 MB/s\n"),
+            std::string::npos)
+      << ReadFile(printed);
 }
 
 // A code whose description hides what happened gets a line of its own; the
