@@ -190,10 +190,11 @@ int main(int argc, char** argv) {
     std::string error;
     const cli::ListGuard guard{line.options.fromDirectory,
                                {line.options.fromExtension, line.options.toExtension}};
-    checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error);
+    bool refused = false;
+    checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error, &refused);
     if (!checksums) {
       return Refuse(out, err, {"cannot open the checksum list '" + line.checksumsFile +
-                                   "': " + error, kAborted});
+                                   "': " + error, refused ? kBadUsage : kAborted});
     }
     user.KeepChecksums(*checksums, line.options.toDirectory, files.Separator());
   }
