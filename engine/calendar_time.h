@@ -12,3 +12,10 @@ namespace vidmend {
 CalendarTime CalendarFromSeconds(std::int64_t seconds);
 
 }  // namespace vidmend
+
+namespace vidmend {
+
+// The inverse of CalendarFromSeconds for the fields of a real date and time.
+std::int64_t SecondsFromCalendar(const CalendarTime& time);
+
+}  // namespace vidmend
