@@ -1,13 +1,15 @@
 // Any bytes as a program stream, fed in buffers whose sizes the input picks:
 // the headers found are the same however the stream is cut, each lies where
 // its bytes were fed, and mending the aspect of every one to what the input
-// wants changes only their high nibbles, after which a second reading finds
-// the same headers with nothing left to mend.
+// wants changes only their high nibbles (the same as the mending of a copy
+// pass does), after which a second reading finds the same headers with
+// nothing left to mend.
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
 
+#include "aspect_mending.h"
 #include "display_aspect.h"
 #include "fuzz_check.h"
 #include "program_stream.h"
@@ -71,6 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       mended[h.aspectOffset] = *byte;
     }
   }
+  // The mending of a copy pass, fed the same buffers, gives the same bytes.
+  std::vector<std::uint8_t> passed = stream;
+  AspectMending mending(wanted);
+  for (std::size_t at = 0; at < passed.size(); at += buffer) {
+    mending.Mend(at, std::span(passed).subspan(at, std::min(buffer, passed.size() - at)));
+  }
+  FUZZ_CHECK(passed == mended);
+  FUZZ_CHECK(mending.Counts().headers == whole.size());
+
   const std::vector<SequenceHeaderAt> again = Read(mended, buffer);
   FUZZ_CHECK(again.size() == whole.size());
   for (std::size_t i = 0; i < again.size(); ++i) {
