@@ -1,0 +1,33 @@
+// The sidecars of the recordings of one folder: beside NAME.EXT, the regular
+// file NAME.MOI in any letter case.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "host.h"
+
+namespace vidmend {
+
+inline constexpr const char* kSidecarExtension = "MOI";
+
+class FolderSidecars {
+ public:
+  // Lists the sidecars of folder (a path ending in the host's separator).
+  // False where it cannot be listed, with the host's code in Error().
+  bool Load(FileHost& files, const std::string& folder);
+
+  // The name of the sidecar of the recording named recordingName; empty
+  // where it has none. Where several differ only in letter case, the one
+  // whose name matches the recording's exactly, otherwise the first in
+  // sorted order.
+  std::string SidecarOf(const std::string& recordingName) const;
+
+  ErrorCode Error() const { return error_; }
+
+ private:
+  std::multimap<std::string, std::string> byBaseName_;  // lower-case base name -> name
+  ErrorCode error_ = 0;
+};
+
+}  // namespace vidmend
