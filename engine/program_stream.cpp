@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDMEND_PORTABLE_SCAN)
 #include <emmintrin.h>
 #endif
 
@@ -28,7 +28,7 @@ bool IsVideoStream(std::uint8_t streamId) { return (streamId & 0xF0) == 0xE0; }
 // begin every start code: they are looked for 32 places at a time.
 constexpr std::size_t kPairSpan = 32;
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDMEND_PORTABLE_SCAN)
 // Bit i set where at[i] is zero, for i in 0 to 31.
 std::uint32_t ZeroMask(const std::uint8_t* at) {
   const __m128i zero = _mm_setzero_si128();
@@ -39,9 +39,20 @@ std::uint32_t ZeroMask(const std::uint8_t* at) {
   return low | high << 16;
 }
 #else
+// The same eight bytes at a time in plain words, for hosts without SSE2.
 std::uint32_t ZeroMask(const std::uint8_t* at) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   std::uint32_t mask = 0;
-  for (std::size_t i = 0; i < kPairSpan; ++i) mask |= static_cast<std::uint32_t>(at[i] == 0) << i;
+  for (std::size_t word = 0; word < kPairSpan / 8; ++word) {
+    std::uint64_t bytes = 0;  // at[0] in the low bits, whatever the host's byte order
+    for (std::size_t i = 0; i < 8; ++i) {
+      bytes |= static_cast<std::uint64_t>(at[word * 8 + i]) << (8 * i);
+    }
+    const std::uint64_t zeros = ~(((bytes & kLow7) + kLow7) | bytes | kLow7);  // 0x80 per zero
+    // Gathers bit 7 of each byte into the top byte, byte i as bit i.
+    const auto bits = static_cast<std::uint32_t>(((zeros >> 7) * 0x0102040810204080ULL) >> 56);
+    mask |= bits << (8 * word);
+  }
   return mask;
 }
 #endif
