@@ -168,10 +168,30 @@ TEST(MovieSidecar, IsReadThroughTheHostAndEveryFailureIsAReason) {
   EXPECT_TRUE(good.valid) << good.problem;
   EXPECT_EQ(good.time.minute, 33);
   EXPECT_EQ(ReadMovieSidecar(files, "/card/MOV002.MOI").problem, "error 5");
+  EXPECT_EQ(ReadMovieSidecar(files, "/card/MOV002.MOI").error, 5u);
   EXPECT_EQ(ReadMovieSidecar(files, "/card/MOV003.MOI").problem, "not a regular file");
   EXPECT_EQ(ReadMovieSidecar(files, "/card/MOV004.MOI").problem,
             "error " + std::to_string(testing::FakeRecordingFiles::kNotFound));
   EXPECT_TRUE(files.AllClosed());
+}
+
+TEST(MovieSidecar, IsReadThroughTheCopyPassHostInShortReads) {
+  testing::FakeFileHost host;
+  const std::vector<std::uint8_t> bytes = SidecarBytes({.size = 3000});
+  host.AddFile("/card/MOV001.MOI", std::string(bytes.begin(), bytes.end()));
+  host.readLimit = 7;
+
+  const MovieSidecar good = ReadMovieSidecar(host, "/card/MOV001.MOI", 3000);
+  EXPECT_TRUE(good.valid) << good.problem;
+  EXPECT_EQ(ReadMovieSidecar(host, "/card/MOV001.MOI", 2999).problem,
+            "size field 3000, file 2999 bytes");
+  host.FailOn("OpenSource", "/card/MOV001.MOI", {13});
+  const MovieSidecar unopened = ReadMovieSidecar(host, "/card/MOV001.MOI", 3000);
+  EXPECT_EQ(unopened.problem, "cannot be read");
+  EXPECT_EQ(unopened.error, 13u);
+  host.FailOn("Read", "/card/MOV001.MOI", {5});
+  EXPECT_EQ(ReadMovieSidecar(host, "/card/MOV001.MOI", 3000).error, 5u);
+  EXPECT_EQ(host.openHandles(), 0);
 }
 
 }  // namespace
