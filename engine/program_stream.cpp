@@ -39,17 +39,22 @@ std::uint32_t ZeroMask(const std::uint8_t* at) {
   return low | high << 16;
 }
 #else
+std::uint64_t ByteSwapped(std::uint64_t word) {
+  std::uint64_t swapped = 0;
+  for (int i = 0; i < 8; ++i) swapped = swapped << 8 | (word >> (8 * i) & 0xFF);
+  return swapped;
+}
+
 // The same eight bytes at a time in plain words, for hosts without SSE2.
 std::uint32_t ZeroMask(const std::uint8_t* at) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   std::uint32_t mask = 0;
   for (std::size_t word = 0; word < kPairSpan / 8; ++word) {
-    std::uint64_t bytes = 0;  // at[0] in the low bits, whatever the host's byte order
-    for (std::size_t i = 0; i < 8; ++i) {
-      bytes |= static_cast<std::uint64_t>(at[word * 8 + i]) << (8 * i);
-    }
-    const std::uint64_t zeros = ~(((bytes & kLow7) + kLow7) | bytes | kLow7);  // 0x80 per zero
-    // Gathers bit 7 of each byte into the top byte, byte i as bit i.
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at + word * 8, sizeof bytes);
+    std::uint64_t zeros = ~(((bytes & kLow7) + kLow7) | bytes | kLow7);  // 0x80 per zero byte
+    if constexpr (std::endian::native == std::endian::big) zeros = ByteSwapped(zeros);
+    // Gathers bit 7 of each byte into the top byte, at[i] as bit i.
     const auto bits = static_cast<std::uint32_t>(((zeros >> 7) * 0x0102040810204080ULL) >> 56);
     mask |= bits << (8 * word);
   }
@@ -304,7 +309,11 @@ const std::uint8_t* ProgramStreamReader::ReadVideo(const std::uint8_t* p, const 
 }
 
 bool ProgramStreamReader::Collect(const std::uint8_t*& p, const std::uint8_t* end) {
-  while (collectedCount_ < collectNeed_ && p < end) collected_[collectedCount_++] = *p++;
+  const std::size_t n =
+      std::min<std::size_t>(collectNeed_ - collectedCount_, static_cast<std::size_t>(end - p));
+  std::memcpy(collected_.data() + collectedCount_, p, n);
+  collectedCount_ = static_cast<std::uint8_t>(collectedCount_ + n);
+  p += n;
   return collectedCount_ == collectNeed_;
 }
 
