@@ -44,10 +44,6 @@ CalendarTime CalendarFromSeconds(std::int64_t seconds) {
   return t;
 }
 
-}  // namespace vidmend
-
-namespace vidmend {
-
 std::int64_t SecondsFromCalendar(const CalendarTime& time) {
   // Days since 1970-01-01 of a proleptic Gregorian date, by the same eras.
   const std::int64_t year = time.year - (time.month <= 2 ? 1 : 0);
