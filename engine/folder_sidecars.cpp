@@ -26,20 +26,22 @@ bool FolderSidecars::Load(FileHost& files, const std::string& folder) {
     return error_ == 0;
   }
   do {
-    if (entry.kind == EntryKind::File) byBaseName_.emplace(LowerCase(BaseName(entry.name)), entry.name);
+    if (entry.kind == EntryKind::File) {
+      byBaseName_.emplace(LowerCase(BaseName(entry.name)), SidecarEntry{entry.name, entry.size});
+    }
   } while (files.FindNext(search, entry));
   files.FindClose(search);
   return true;
 }
 
-std::string FolderSidecars::SidecarOf(const std::string& recordingName) const {
+std::optional<SidecarEntry> FolderSidecars::SidecarOf(const std::string& recordingName) const {
   const std::string base = BaseName(recordingName);
   const auto [first, last] = byBaseName_.equal_range(LowerCase(base));
-  std::string chosen;
+  std::optional<SidecarEntry> chosen;
   for (auto it = first; it != last; ++it) {
-    const std::string& name = it->second;
-    if (BaseName(name) == base) return name;
-    if (chosen.empty() || name < chosen) chosen = name;
+    const SidecarEntry& sidecar = it->second;
+    if (BaseName(sidecar.name) == base) return sidecar;
+    if (!chosen || sidecar.name < chosen->name) chosen = sidecar;
   }
   return chosen;
 }

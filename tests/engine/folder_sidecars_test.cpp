@@ -13,7 +13,7 @@ TEST(FolderSidecars, FindsTheSidecarBesideEachRecordingInAnyLetterCase) {
   for (const char* name : {"MOV001.MOD", "MOV002.MOD", "mov003.mod", "MOV004.MOD", "MOV005.MOD",
                            "MOV006.MOD", "MOV001.MOI", "mov002.moi", "MOV003.Moi", "MOV006.MOI",
                            "mov006.MOI", "MOV007.MOI"}) {
-    host.AddFile(std::string("/card/PRG001/") + name, "");
+    host.AddFile(std::string("/card/PRG001/") + name, std::string(name).substr(0, 6));
   }
   host.AddFolder("/card/PRG001/MOV004.MOI");  // not a file
   host.AddSpecial("/card/PRG001/MOV005.MOI");
@@ -26,7 +26,11 @@ TEST(FolderSidecars, FindsTheSidecarBesideEachRecordingInAnyLetterCase) {
       {"mov006.mod", "mov006.MOI"}, {"MOV008.MOD", ""},           {"MOV00.MOD", ""},
   };
   for (const auto& [recording, sidecar] : cases) {
-    EXPECT_EQ(sidecars.SidecarOf(recording), sidecar) << recording;
+    const std::optional<SidecarEntry> found = sidecars.SidecarOf(recording);
+    EXPECT_EQ(found ? found->name : "", sidecar) << recording;
+    if (found) {
+      EXPECT_EQ(found->size, 6u);
+    }
   }
   EXPECT_EQ(host.openHandles(), 0);
 }
@@ -37,7 +41,7 @@ TEST(FolderSidecars, AFolderThatCannotBeListedIsAnError) {
   host.AddFolder("/card/EMPTY");
   FolderSidecars sidecars;
   EXPECT_TRUE(sidecars.Load(host, "/card/EMPTY/"));
-  EXPECT_EQ(sidecars.SidecarOf("MOV001.MOD"), "");
+  EXPECT_FALSE(sidecars.SidecarOf("MOV001.MOD"));
   host.FailOn("FindFirst", "/card/PRG001", {5});
   EXPECT_FALSE(sidecars.Load(host, "/card/PRG001/"));
   EXPECT_EQ(sidecars.Error(), 5u);
