@@ -88,8 +88,9 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
     lead = FilesCopiedOf(copied, found) + ".";
   }
   if (!record.skipped.empty()) {
-    lead += " " + std::to_string(record.skipped.size()) +
-            (record.skipped.size() == 1 ? " was skipped: " : " were skipped: ") +
+    const std::size_t n = record.skipped.size();
+    lead += ' ';
+    lead += std::to_string(n) + (n == 1 ? " was skipped: " : " were skipped: ") +
             NameList(NamesBelow(record.sourceFolder, record.skipped)) + ".";
   }
   if (lead.empty()) return {kPassDoneText, caption, false};
