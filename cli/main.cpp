@@ -150,7 +150,9 @@ int main(int argc, char** argv) {
                                     "' is a recording that this run copies");
     }
     std::string error;
-    checksums = cli::ChecksumList::Open(line.checksumsFile, error);
+    const cli::ListGuard guard{line.options.fromDirectory,
+                               {line.options.fromExtension, line.options.toExtension}};
+    checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error);
     if (!checksums) {
       return BadUsage(out, err, "cannot open the checksum list '" + line.checksumsFile +
                                     "': " + error);
@@ -169,6 +171,6 @@ int main(int argc, char** argv) {
                     std::chrono::steady_clock::now() - start);
   const cli::Totals& totals = user.totals();
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
-                           totals.notInChecksumList;
+                           totals.entriesNotExamined || totals.notInChecksumList;
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }
