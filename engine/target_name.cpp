@@ -61,11 +61,12 @@ std::string DateFolderName(const std::string& baseName, DateFolderFormat format)
   }
 }
 
-void MakeDateFolder(FileHost& files, std::string& targetPath,
+bool MakeDateFolder(FileHost& files, std::string& targetPath,
                     const std::string& baseName, DateFolderFormat format) {
   targetPath += DateFolderName(baseName, format);
-  files.MakeDirectory(targetPath);
+  const bool made = files.MakeDirectory(targetPath);
   targetPath += files.Separator();
+  return made;
 }
 
 TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
@@ -76,12 +77,15 @@ TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
   if (created && (created->year < 1000 || created->year > 9999)) created.reset();
 
   TargetPath target;
+  target.recordingTime = created.has_value();
   target.baseName = MakeTargetName(entry.name, created, options.toExtension);
   target.path = options.toDirectory;
   // A name kept for want of a date says nothing about the recording day.
   const bool hasDate = created.has_value() || TakesOverSourceName(entry.name);
   if (options.createSubDirs && hasDate && target.baseName.size() > 9) {
-    MakeDateFolder(files, target.path, target.baseName, options.dateFormat);
+    if (!MakeDateFolder(files, target.path, target.baseName, options.dateFormat)) {
+      target.folderNotMade = target.path.substr(0, target.path.size() - 1);
+    }
   }
   target.path += target.baseName;
   return target;
