@@ -140,9 +140,9 @@ bool Win32FileHost::Rewind(FileHandle file) {
 bool Win32FileHost::Write(FileHandle file, const void* data, std::size_t count) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (count > 0) {
-    DWORD written = 0;
-    const DWORD asked = static_cast<DWORD>(std::min(count, kMaxTransfer));
-    if (!WriteOnce(AsHandle(file), bytes, asked, &written)) return FailWithLastError();
+    std::uint32_t written = 0;
+    const auto asked = static_cast<std::uint32_t>(std::min(count, kMaxTransfer));
+    if (!WriteOnce(file, bytes, asked, written)) return FailWithLastError();
     if (written == 0) return Fail(ERROR_WRITE_FAULT);
     bytes += written;
     count -= written;
@@ -150,8 +150,12 @@ bool Win32FileHost::Write(FileHandle file, const void* data, std::size_t count) 
   return true;
 }
 
-BOOL Win32FileHost::WriteOnce(HANDLE file, const void* data, DWORD count, DWORD* written) {
-  return WriteFile(file, data, count, written, nullptr);
+bool Win32FileHost::WriteOnce(FileHandle file, const void* data, std::uint32_t count,
+                              std::uint32_t& written) {
+  DWORD done = 0;
+  const bool ok = WriteFile(AsHandle(file), data, count, &done, nullptr);
+  written = done;
+  return ok;
 }
 
 bool Win32FileHost::CommitTarget(FileHandle target) {

@@ -80,7 +80,8 @@ class Win32FileHost : public FileHost {
 
  protected:
   // One WriteFile; tests put one in its place that takes nothing.
-  virtual BOOL WriteOnce(HANDLE file, const void* data, DWORD count, DWORD* written);
+  virtual bool WriteOnce(FileHandle file, const void* data, std::uint32_t count,
+                         std::uint32_t& written);
 
  private:
   struct Search;

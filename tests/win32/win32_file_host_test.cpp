@@ -147,9 +147,9 @@ TEST_F(FileHostTest, MakeDirectoryMakesOneFolderOrSaysWhyNot) {
 // A host whose writes take nothing, as a device at its end might.
 class StuckWriteHost : public Win32FileHost {
  protected:
-  BOOL WriteOnce(HANDLE, const void*, DWORD, DWORD* written) override {
-    *written = 0;
-    return TRUE;
+  bool WriteOnce(FileHandle, const void*, std::uint32_t, std::uint32_t& written) override {
+    written = 0;
+    return true;
   }
 };
 
