@@ -22,10 +22,8 @@ SearchHandle PosixFileHost::FindFirst(const std::string& pattern, FindEntry& ent
   }
   mounts_.AllowRereading();
   search->sysTzMinutesWest = sources_.sysTzMinutesWest();
-  if (!ReadNextMatch(*search, entry)) {
-    if (lastError_ == ENOENT) lastError_ = 0;  // the folder was read; nothing matched
-    return kInvalidHandle;
-  }
+  // Nothing that matches leaves LastError() 0: the folder was read.
+  if (!ReadNextMatch(*search, entry)) return kInvalidHandle;
 
   const SearchHandle handle = nextSearch_++;
   searches_[handle] = std::move(search);
@@ -42,9 +40,10 @@ void PosixFileHost::FindClose(SearchHandle search) { searches_.erase(search); }
 
 bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
   for (;;) {
+    // readdir() tells its end from its failure by errno alone.
     errno = 0;
     const dirent* found = readdir(search.dir);
-    if (found == nullptr) return Fail(errno != 0 ? errno : ENOENT);
+    if (found == nullptr) return Fail(errno);
     const std::string name = found->d_name;
     if (!MatchesWildcard(search.pattern.wildcard, name)) continue;
 
@@ -62,7 +61,9 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
     } else {
       entry.timeError = static_cast<ErrorCode>(errno);
     }
-    entry.kind = KindOf(path, mounts_, systemFolders_, entry.size);
+    int examineError = 0;
+    entry.kind = KindOf(path, mounts_, systemFolders_, entry.size, examineError);
+    entry.examineError = static_cast<ErrorCode>(examineError);
     return true;
   }
 }
