@@ -1,0 +1,81 @@
+#include "fault_kinds.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace vidmend::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const Names& ErrorsOf(const std::string& function) {
+  static const std::map<std::string, Names> errors = {
+      {"open", {"EACCES", "EIO", "ENOSPC"}},
+      {"openat", {"EACCES", "EIO", "ENOSPC"}},
+      {"fopen", {"EACCES", "EIO"}},
+      {"opendir", {"EACCES", "EIO"}},
+      {"fdopendir", {"EIO"}},
+      {"read", {"EIO"}},
+      {"pread", {"EIO"}},
+      {"write", {"ENOSPC", "EIO", "EFBIG", "EDQUOT"}},
+      {"pwrite", {"ENOSPC", "EIO", "EFBIG"}},
+      {"fwrite", {"ENOSPC", "EIO"}},
+      {"fflush", {"ENOSPC", "EIO"}},
+      {"fsync", {"EIO", "ENOSPC"}},
+      {"fdatasync", {"EIO", "ENOSPC"}},
+      {"mkdir", {"ENOSPC", "EACCES", "EIO"}},
+      {"link", {"EIO", "ENOSPC", "EACCES"}},
+      {"linkat", {"EIO", "ENOSPC", "EACCES"}},
+      {"rename", {"EIO", "ENOSPC", "EACCES"}},
+      {"renameat2", {"EIO", "ENOSPC", "EACCES"}},
+      {"unlink", {"EIO", "EACCES"}},
+      {"unlinkat", {"EIO", "EACCES"}},
+      {"futimens", {"EIO", "EPERM"}},
+      {"utimensat", {"EIO", "EPERM"}},
+      {"flock", {"ENOLCK"}},
+      {"ftruncate", {"EIO", "EFBIG"}},
+      {"fsetxattr", {"ENOSPC", "EIO"}},
+      {"stat", {"EIO", "EACCES"}},
+      {"lstat", {"EIO", "EACCES"}},
+      {"fstatat", {"EIO", "EACCES"}},
+      {"statx", {"EIO", "EACCES"}},
+  };
+  static const Names fallback = {"EIO"};
+  const auto found = errors.find(function);
+  return found != errors.end() ? found->second : fallback;
+}
+
+bool IsTransfer(const std::string& function) {
+  // fwrite() is short only on an error; these are short whenever they like.
+  static const std::set<std::string> transfers = {"read", "write", "pread", "pwrite",
+                                                  "copy_file_range"};
+  return transfers.count(function) != 0;
+}
+
+bool CanBeInterrupted(const std::string& function) {
+  static const std::set<std::string> interruptible = {"read", "write", "pread", "pwrite"};
+  return interruptible.count(function) != 0;
+}
+
+}  // namespace
+
+std::vector<Fault> FaultsAt(const FileCall& call) {
+  const Names& errors = ErrorsOf(call.function);
+  std::vector<Fault> faults = {{call, "kill"},
+                               {call, errors[static_cast<std::size_t>(call.number) % errors.size()]}};
+  if (IsTransfer(call.function)) faults.push_back({call, "short"});
+  if (CanBeInterrupted(call.function)) faults.push_back({call, "EINTR"});
+  return faults;
+}
+
+bool IsHarmless(const Fault& fault) { return fault.action == "short" || fault.action == "EINTR"; }
+
+bool MustBeReported(const Fault& fault) {
+  static const std::set<std::string> promises = {
+      "write", "pwrite", "fwrite", "fflush", "fsync", "fdatasync", "futimens", "utimensat",
+      "link", "linkat", "rename", "renameat2", "ftruncate", "fsetxattr"};
+  return !IsHarmless(fault) && fault.action != "kill" && promises.count(fault.call.function) != 0;
+}
+
+}  // namespace vidmend::testing
