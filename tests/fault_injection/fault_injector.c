@@ -274,7 +274,16 @@ int fflush(FILE* file) {
 
 FD_CALL(fsync, (int fd), (fd), fd)
 FD_CALL(fdatasync, (int fd), (fd), fd)
-FD_CALL(close, (int fd), (fd), fd)
+/* A close that fails has still released the descriptor. */
+int close(int fd) {
+  static int (*real)(int);
+  if (real == NULL) real = Next("close");
+  char text[32];
+  const enum Action action = Decide("close", FdText(fd, text, sizeof text));
+  const int closed = real(fd);
+  if (action == kFail) FAIL_WITH(-1);
+  return closed;
+}
 FD_CALL(flock, (int fd, int operation), (fd, operation), fd)
 FD_CALL(ftruncate, (int fd, off_t length), (fd, length), fd)
 FD_CALL(ftruncate64, (int fd, off_t length), (fd, length), fd)
@@ -406,6 +415,8 @@ int closedir(DIR* dir) {
   static int (*real)(DIR*);
   if (real == NULL) real = Next("closedir");
   char text[32];
-  if (Decide("closedir", FdText(dirfd(dir), text, sizeof text)) == kFail) FAIL_WITH(-1);
-  return real(dir);
+  const enum Action action = Decide("closedir", FdText(dirfd(dir), text, sizeof text));
+  const int closed = real(dir);
+  if (action == kFail) FAIL_WITH(-1);
+  return closed;
 }

@@ -1,5 +1,7 @@
 #include "fault_kinds.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -58,14 +60,26 @@ bool CanBeInterrupted(const std::string& function) {
   return interruptible.count(function) != 0;
 }
 
+bool MayChangeFiles(const std::string& function) {
+  static const std::set<std::string> changing = {
+      "open", "openat", "fopen", "write", "pwrite", "fwrite", "fflush", "ftruncate",
+      "link", "linkat", "rename", "renameat2", "unlink", "unlinkat", "mkdir", "futimens",
+      "utimensat", "fsetxattr", "fremovexattr", "copy_file_range"};
+  return changing.count(function) != 0;
+}
+
 }  // namespace
 
-std::vector<Fault> FaultsAt(const FileCall& call) {
-  const Names& errors = ErrorsOf(call.function);
-  std::vector<Fault> faults = {{call, "kill"},
-                               {call, errors[static_cast<std::size_t>(call.number) % errors.size()]}};
-  if (IsTransfer(call.function)) faults.push_back({call, "short"});
-  if (CanBeInterrupted(call.function)) faults.push_back({call, "EINTR"});
+std::vector<Fault> FaultsFor(const std::vector<FileCall>& calls) {
+  std::vector<Fault> faults;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const FileCall& call = calls[i];
+    const Names& errors = ErrorsOf(call.function);
+    faults.push_back({call, errors[static_cast<std::size_t>(call.number) % errors.size()]});
+    if (IsTransfer(call.function)) faults.push_back({call, "short"});
+    if (CanBeInterrupted(call.function)) faults.push_back({call, "EINTR"});
+    if (i == 0 || MayChangeFiles(calls[i - 1].function)) faults.push_back({call, "kill"});
+  }
   return faults;
 }
 
@@ -76,6 +90,18 @@ bool MustBeReported(const Fault& fault) {
       "write", "pwrite", "fwrite", "fflush", "fsync", "fdatasync", "futimens", "utimensat",
       "link", "linkat", "rename", "renameat2", "ftruncate", "fsetxattr"};
   return !IsHarmless(fault) && fault.action != "kill" && promises.count(fault.call.function) != 0;
+}
+
+}  // namespace vidmend::testing
+
+namespace vidmend::testing {
+
+std::string ErrorText(const Fault& fault) {
+  static const std::map<std::string, int> numbers = {
+      {"EACCES", EACCES}, {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},   {"EINTR", EINTR},
+      {"EIO", EIO},       {"ENOLCK", ENOLCK}, {"ENOSPC", ENOSPC}, {"EPERM", EPERM}};
+  const auto found = numbers.find(fault.action);
+  return found != numbers.end() ? std::strerror(found->second) : "";
 }
 
 }  // namespace vidmend::testing

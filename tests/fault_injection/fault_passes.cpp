@@ -136,6 +136,8 @@ PassSetup Repair(const std::string& folder) {
 
 }  // namespace
 
+void PrintTo(const FaultPass& pass, std::ostream* out) { *out << pass.name; }
+
 const std::vector<FaultPass>& FaultPasses() {
   static const std::vector<FaultPass> passes = {
       {"Copy", Copy},

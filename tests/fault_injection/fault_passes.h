@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct FaultPass {
   const char* name;
   PassSetup (*setUp)(const std::string& folder);
 };
+
+void PrintTo(const FaultPass& pass, std::ostream* out);
 
 // copy, copy over earlier copies (-f), --verify with --checksums, copy
 // through named temporaries (a file system without unnamed files), --repair.

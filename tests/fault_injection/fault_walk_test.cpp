@@ -1,15 +1,18 @@
 // Every small pass, faulted at each of its file calls in turn: failed with an
 // error, cut short, interrupted or killed there. Whatever happens, the
 // promises of pass_invariants.h hold; after a kill a plain rerun finishes
-// the pass.
+// the pass. The calls of the pass undisturbed keep the order of a durable
+// copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "durable_order.h"
 #include "fault_kinds.h"
 #include "fault_passes.h"
 #include "injected_run.h"
@@ -111,17 +114,19 @@ TEST_P(FaultWalkTest, EveryFaultAtEveryCallKeepsThePromises) {
   const std::string traceFolder = scratch / "trace";
   MakeFolders(traceFolder);
   const PassSetup setup = pass.setUp(traceFolder);
+  std::set<std::string> foldersBefore = {setup.written};
+  for (const std::string& entry : TreeOf(setup.written)) {
+    if (entry.back() == '/') foldersBefore.insert(setup.written + "/" + entry.substr(0, entry.size() - 1));
+  }
   const TracedRun traced = TraceCalls(setup.run, traceFolder);
   const Fault none{{}, "none"};
   ASSERT_EQ(BrokenPromises(setup, none, traced.result, RunKind::Faulted), std::vector<std::string>{})
       << OutputOf(traced.result);
   ASSERT_TRUE(traced.result.exited && traced.result.exitCode == 0) << OutputOf(traced.result);
   ASSERT_FALSE(traced.calls.empty()) << "the injector saw no call";
+  EXPECT_EQ(DurableOrderBroken(traced.calls, foldersBefore), std::vector<std::string>{});
 
-  std::vector<Fault> faults;
-  for (const FileCall& call : traced.calls) {
-    for (const Fault& fault : FaultsAt(call)) faults.push_back(fault);
-  }
+  const std::vector<Fault> faults = FaultsFor(traced.calls);
   const std::vector<Finding> findings = RunAll(CaseRunner(pass, scratch.path()), faults);
   std::cout << pass.name << ": " << traced.calls.size() << " calls, " << faults.size()
             << " faulted runs, " << findings.size() << " broke a promise\n";

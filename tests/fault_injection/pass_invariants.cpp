@@ -163,6 +163,11 @@ void CheckExit(const PassSetup& setup, const Fault& fault, const CliResult& resu
   }
   if (code == 0 && !done) broken.push_back("exit 0, but the pass did not do all");
   if (code == 0 && MustBeReported(fault)) broken.push_back("exit 0 after the failure");
+  const std::string cause = ErrorText(fault);
+  if (code != 0 && !IsHarmless(fault) && !cause.empty() &&
+      (result.out + result.err).find(cause) == std::string::npos) {
+    broken.push_back("exit " + std::to_string(code) + " without the cause: " + cause);
+  }
   if (IsHarmless(fault) && (code != 0 || !done)) {
     broken.push_back("a transfer cut short or interrupted ended the pass (exit " +
                      std::to_string(code) + ")");

@@ -23,6 +23,7 @@ enum class RunKind {
 //  - a run that ended left no temporary (no dot-name) behind;
 //  - exit 0 only when the pass did all, and never after a failure it must
 //    have seen; a short or interrupted transfer is no failure;
+//  - a run that fails after an injected error gives the system's text of it;
 //  - the checksum list holds whole lines, each the hash of a copy.
 std::vector<std::string> BrokenPromises(const PassSetup& setup, const Fault& fault,
                                         const CliResult& result, RunKind kind);
