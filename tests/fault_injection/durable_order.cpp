@@ -19,6 +19,16 @@ std::string WithoutEndSlash(std::string path) {
   return path;
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A copy begins: its file is made, unnamed or under a temporary name.
+bool MakesFile(const FileCall& call) {
+  return Is(call, {"open", "openat"}) &&
+         (EndsWith(call.argument, " (unnamed)") || EndsWith(call.argument, " (create)"));
+}
+
 bool IsReport(const FileCall& call) { return call.function == "write" && call.argument == "fd=1"; }
 
 // A copy takes its final name: a link or rename to a name that is not hidden.
@@ -32,12 +42,15 @@ bool GivesFinalName(const FileCall& call) {
 std::vector<std::string> DurableOrderBroken(const std::vector<FileCall>& calls,
                                             const std::set<std::string>& foldersBefore) {
   std::vector<std::string> broken;
-  // Time set since the last name given; flushed after it.
+  std::set<std::string> folders = foldersBefore;
+  // Since the copy's file was made: its time set, and flushed after that.
   bool timeSet = false;
   bool flushedAfterTime = false;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const FileCall& call = calls[i];
-    if (Is(call, {"futimens", "utimensat"})) {
+    if (MakesFile(call)) {
+      timeSet = flushedAfterTime = false;
+    } else if (Is(call, {"futimens", "utimensat"})) {
       timeSet = true;
       flushedAfterTime = false;
     } else if (Is(call, {"fsync", "fdatasync"})) {
@@ -47,8 +60,7 @@ std::vector<std::string> DurableOrderBroken(const std::vector<FileCall>& calls,
         broken.push_back("call " + std::to_string(call.number) + " names " + call.argument +
                          (timeSet ? " before its time is flushed" : " before its time is set"));
       }
-      timeSet = flushedAfterTime = false;
-    } else if (call.function == "mkdir" && foldersBefore.count(WithoutEndSlash(call.argument)) == 0) {
+    } else if (call.function == "mkdir" && folders.insert(WithoutEndSlash(call.argument)).second) {
       // The parent is opened and flushed before the next report.
       const std::string parent = ParentOf(WithoutEndSlash(call.argument));
       bool opened = false;

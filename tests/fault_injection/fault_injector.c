@@ -11,7 +11,9 @@
  *                            no other function changes with it) or
  *                            "kill" (SIGKILL before the call is made)
  *   VIDMEND_FAULT_TRACE      a file that gets one line per counted call:
- *                            "N function argument"; its line count is the
+ *                            "N function argument", the argument a path (an
+ *                            open that makes a file adds "(create)" or
+ *                            "(unnamed)") or "fd=N"; its line count is the
  *                            number of calls a run made, even a killed one
  *   VIDMEND_FAULT_NO_TMPFILE when set, every open with O_TMPFILE fails with
  *                            EOPNOTSUPP, as on file systems without it
@@ -165,6 +167,15 @@ static size_t Shortened(size_t count) { return count > 2 ? count / 2 - 1 : count
     return real args;                                                          \
   }
 
+/* The path of an open, marked where the open makes a file. */
+static const char* OpenText(const char* path, int flags, char* text, size_t size) {
+  const char* mark = (flags & O_TMPFILE) == O_TMPFILE ? " (unnamed)"
+                     : (flags & O_CREAT) != 0         ? " (create)"
+                                                      : "";
+  snprintf(text, size, "%s%s", path, mark);
+  return text;
+}
+
 static mode_t ModeOf(int flags, va_list arguments) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
@@ -173,42 +184,34 @@ static int RefusedTmpfile(int flags) {
   return config.noTmpfile && (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-#define OPEN_CALL(name)                                                        \
-  int name(const char* path, int flags, ...) {                                 \
-    static int (*real)(const char*, int, ...);                                 \
+/* Before the real open: -1 with errno set where the open fails, else 0. */
+static int BeforeOpen(const char* name, const char* path, int flags) {
+  char text[512];
+  if (Decide(name, OpenText(path, flags, text, sizeof text)) == kFail) FAIL_WITH(-1);
+  if (RefusedTmpfile(flags)) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return 0;
+}
+
+/* The opens: params end in "const char* path, int flags, ...". */
+#define OPEN_CALL(name, params, args)                                          \
+  int name params {                                                            \
+    static int(*real) params;                                                  \
     if (real == NULL) real = Next(#name);                                      \
     va_list arguments;                                                         \
     va_start(arguments, flags);                                                \
     const mode_t mode = ModeOf(flags, arguments);                              \
     va_end(arguments);                                                         \
-    if (Decide(#name, path) == kFail) FAIL_WITH(-1);                           \
-    if (RefusedTmpfile(flags)) {                                               \
-      errno = EOPNOTSUPP;                                                      \
-      return -1;                                                               \
-    }                                                                          \
-    return real(path, flags, mode);                                            \
+    if (BeforeOpen(#name, path, flags) != 0) return -1;                        \
+    return real args;                                                          \
   }
 
-#define OPENAT_CALL(name)                                                      \
-  int name(int dirFd, const char* path, int flags, ...) {                      \
-    static int (*real)(int, const char*, int, ...);                            \
-    if (real == NULL) real = Next(#name);                                      \
-    va_list arguments;                                                         \
-    va_start(arguments, flags);                                                \
-    const mode_t mode = ModeOf(flags, arguments);                              \
-    va_end(arguments);                                                         \
-    if (Decide(#name, path) == kFail) FAIL_WITH(-1);                           \
-    if (RefusedTmpfile(flags)) {                                               \
-      errno = EOPNOTSUPP;                                                      \
-      return -1;                                                               \
-    }                                                                          \
-    return real(dirFd, path, flags, mode);                                     \
-  }
-
-OPEN_CALL(open)
-OPEN_CALL(open64)
-OPENAT_CALL(openat)
-OPENAT_CALL(openat64)
+OPEN_CALL(open, (const char* path, int flags, ...), (path, flags, mode))
+OPEN_CALL(open64, (const char* path, int flags, ...), (path, flags, mode))
+OPEN_CALL(openat, (int dirFd, const char* path, int flags, ...), (dirFd, path, flags, mode))
+OPEN_CALL(openat64, (int dirFd, const char* path, int flags, ...), (dirFd, path, flags, mode))
 
 /* Transfers: read(fd, buffer, count) and their relatives. */
 #define TRANSFER_CALL(name, bufferType, extraParams, extraArgs)                \
