@@ -1,6 +1,7 @@
 #include "check_repair.h"
 
 #include "command_line.h"
+#include "display_text.h"
 #include "examination_output.h"
 #include "native_file_host.h"
 #include "native_recording_files.h"
@@ -18,8 +19,9 @@ int RunCheckOrRepair(const CheckRepairLine& line, std::FILE* out, std::FILE* err
   const bool completed = ExamineRecordings(folders, files, line.request, output);
   output.PrintSummary(line.dryRun);
   // Results that never reached their reader are no results.
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    std::fprintf(err, "vidmend-cli: the results could not be written out\n");
+  if (!output.Flush()) {
+    std::fprintf(err, "vidmend-cli: the results could not be written out: %s\n",
+                 DescribedCode(output.OutputError()).c_str());
     return kSomeFailed;
   }
   if (!completed || output.Count(RecordingStatus::Error) > 0) return kSomeFailed;

@@ -1,5 +1,6 @@
 #include "examination_output.h"
 
+#include <cerrno>
 #include <cinttypes>
 
 #include "display_text.h"
@@ -66,7 +67,15 @@ void ExaminationOutput::FileExamined(const RecordingReport& report) {
     std::fprintf(out_, "%-12s  %s  %s%s\n", status, Escaped(report.path).c_str(),
                  HumanSize(report.bytes).c_str(), TextBlocks(report.blocks).c_str());
   }
-  std::fflush(out_);
+  Flush();
+}
+
+bool ExaminationOutput::Flush() {
+  errno = 0;
+  if (outputError_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_))) {
+    outputError_ = errno != 0 ? static_cast<ErrorCode>(errno) : EIO;
+  }
+  return outputError_ == 0;
 }
 
 void ExaminationOutput::SpecialFileSkipped(const std::string& path) {

@@ -23,6 +23,10 @@ class ExaminationOutput : public ExaminationListener {
 
   void PrintSummary(bool dryRun);
   std::uint64_t Count(RecordingStatus status) const;
+  // Sends the results on; false once any of them could not be written.
+  bool Flush();
+  // The system's error of the first result that could not be written.
+  ErrorCode OutputError() const { return outputError_; }
 
  private:
   bool json_;
@@ -31,6 +35,7 @@ class ExaminationOutput : public ExaminationListener {
   std::map<RecordingStatus, std::uint64_t> files_;
   std::uint64_t bytes_ = 0;
   BlockCounts blocks_;
+  ErrorCode outputError_ = 0;
 };
 
 }  // namespace vidmend::cli
