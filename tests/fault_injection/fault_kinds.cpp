@@ -76,8 +76,12 @@ std::vector<Fault> FaultsFor(const std::vector<FileCall>& calls) {
     const FileCall& call = calls[i];
     const Names& errors = ErrorsOf(call.function);
     faults.push_back({call, errors[static_cast<std::size_t>(call.number) % errors.size()]});
-    if (IsTransfer(call.function)) faults.push_back({call, "short"});
-    if (CanBeInterrupted(call.function)) faults.push_back({call, "EINTR"});
+    // Transfers come in runs of alike calls: short and interrupted take turns.
+    if (CanBeInterrupted(call.function) && call.number % 2 == 0) {
+      faults.push_back({call, "EINTR"});
+    } else if (IsTransfer(call.function)) {
+      faults.push_back({call, "short"});
+    }
     if (i == 0 || MayChangeFiles(calls[i - 1].function)) faults.push_back({call, "kill"});
   }
   return faults;

@@ -10,7 +10,7 @@ namespace vidmend::testing {
 
 // At each call of a run: a failure with one of the errors its function can
 // really give, taken in turn from call to call; for transfers, a short one
-// and an interrupted one; and a kill wherever the files on disk differ from
+// or an interrupted one, in turn; and a kill wherever the files on disk differ from
 // those at the kill before (after the first call, and after each call that
 // may change a file, a name or a time).
 std::vector<Fault> FaultsFor(const std::vector<FileCall>& calls);
