@@ -344,6 +344,7 @@ PATH_CALL(renameat, (int fromDir, const char* from, int toDir, const char* to),
 PATH_CALL(renameat2,
           (int fromDir, const char* from, int toDir, const char* to, unsigned flags),
           (fromDir, from, toDir, to, flags), to)
+PATH_CALL(removexattr, (const char* path, const char* name), (path, name), path)
 PATH_CALL(setxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
           (path, name, value, size, flags), path)
 

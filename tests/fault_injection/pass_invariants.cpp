@@ -182,7 +182,10 @@ std::vector<std::string> BrokenPromises(const PassSetup& setup, const Fault& fau
   CheckSources(setup, broken);
   CheckNames(setup, kind, broken);
   const bool ended = !(kind == RunKind::Killed && !result.exited);
-  if (ended) CheckNothingLeft(setup, broken);
+  // A repair that failed may keep what the next run needs to finish it.
+  const bool mayKeepJournal = setup.inPlace && kind != RunKind::Rerun &&
+                              !(result.exited && result.exitCode == 0);
+  if (ended && !mayKeepJournal) CheckNothingLeft(setup, broken);
   CheckExit(setup, fault, result, kind, broken);
   CheckChecksumList(setup, result.exited && result.exitCode == 0 && kind != RunKind::Rerun, broken);
   return broken;

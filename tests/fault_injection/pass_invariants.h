@@ -20,7 +20,8 @@ enum class RunKind {
 //  - the sources are as they were;
 //  - every name in the written folder holds a whole copy (or the file as it
 //    was) with its recording time;
-//  - a run that ended left no temporary (no dot-name) behind;
+//  - a run that ended left no temporary (no dot-name) behind; a repair that
+//    failed may keep a hidden record for the next run, the rerun may not;
 //  - exit 0 only when the pass did all, and never after a failure it must
 //    have seen; a short or interrupted transfer is no failure;
 //  - a run that fails after an injected error gives the system's text of it;
