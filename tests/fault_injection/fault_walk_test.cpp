@@ -40,6 +40,12 @@ std::string OutputOf(const CliResult& r) {
          "\n" + r.out + r.err;
 }
 
+void ShortenFolder(std::string& text, const std::string& folder) {
+  for (std::size_t at; (at = text.find(folder)) != std::string::npos;) {
+    text.replace(at, folder.size(), "@");
+  }
+}
+
 // Each case in a folder of its own below base, removed once looked at.
 class CaseRunner {
  public:
@@ -61,12 +67,9 @@ class CaseRunner {
       }
       finding.output += "--- rerun: " + OutputOf(rerun);
     }
-    for (std::string* text : {&finding.output}) {
-      for (std::size_t at; (at = text->find(folder)) != std::string::npos;) text->replace(at, folder.size(), "@");
-    }
-    for (std::string& broken : finding.broken) {
-      for (std::size_t at; (at = broken.find(folder)) != std::string::npos;) broken.replace(at, folder.size(), "@");
-    }
+    // The case's folder, different in each case, reads "@".
+    ShortenFolder(finding.output, folder);
+    for (std::string& broken : finding.broken) ShortenFolder(broken, folder);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     if (finding.broken.empty()) return std::nullopt;
