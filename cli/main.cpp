@@ -169,6 +169,6 @@ int main(int argc, char** argv) {
                     std::chrono::steady_clock::now() - start);
   const cli::Totals& totals = user.totals();
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
-                           totals.notInChecksumList;
+                           totals.entriesNotExamined || totals.notInChecksumList;
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }

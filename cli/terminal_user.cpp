@@ -149,6 +149,18 @@ void TerminalUser::FolderNotListed(const std::string& path, ErrorCode code) {
   err_.Write("cannot list folder " + Escaped(path) + ": " + DescribedCode(code) + "\n");
 }
 
+void TerminalUser::EntryNotExamined(const std::string& path, ErrorCode code) {
+  ClearProgressLine();
+  ++totals_.entriesNotExamined;
+  err_.Write("cannot examine " + Escaped(path) + ": " + DescribedCode(code) + "\n");
+}
+
+void TerminalUser::SameRecordingSkipped(const std::string& path, const std::string& copiedPath) {
+  if (quiet_) return;
+  ClearProgressLine();
+  out_.Write("skipped " + Escaped(path) + ": same recording as " + Escaped(copiedPath) + "\n");
+}
+
 void TerminalUser::CopyStarted(const std::string& sourcePath, const std::string& targetPath) {
   ++progress_.fileNumber;
   progress_.source = Escaped(sourcePath);
@@ -179,7 +191,7 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   ClearProgressLine();
   const bool clean = end == PassEnd::Finished && totals_.skipped == 0 &&
                      totals_.withoutTime == 0 && totals_.foldersNotListed == 0 &&
-                     totals_.notInChecksumList == 0;
+                     totals_.entriesNotExamined == 0 && totals_.notInChecksumList == 0;
   if (quiet_ && clean) return;
   const std::string prefix = end == PassEnd::Aborted       ? "Aborted: "
                        : end == PassEnd::Interrupted ? "Interrupted: "
@@ -193,6 +205,9 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   if (!dryRun_) summary += ", " + std::to_string(totals_.withoutTime) + " without recording time";
   if (totals_.foldersNotListed) {
     summary += ", " + std::to_string(totals_.foldersNotListed) + " folders not listed";
+  }
+  if (totals_.entriesNotExamined) {
+    summary += ", " + std::to_string(totals_.entriesNotExamined) + " entries not examined";
   }
   if (totals_.notInChecksumList) {
     summary += ", " + std::to_string(totals_.notInChecksumList) + " not in the checksum list";

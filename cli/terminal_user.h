@@ -21,6 +21,7 @@ struct Totals {
   std::uint64_t skipped = 0;      // files not copied: failed, or not regular files
   std::uint64_t withoutTime = 0;  // copied, but the recording time was not carried over
   std::uint64_t foldersNotListed = 0;
+  std::uint64_t entriesNotExamined = 0;  // so that they may be folders not walked
   std::uint64_t notInChecksumList = 0;  // copied, but its line could not be written
   std::uint64_t bytes = 0;
   std::uint64_t corrected = 0;
@@ -45,6 +46,8 @@ class TerminalUser : public UserHost {
   void CopyProgress(std::uint64_t bytesSoFar) override;
   void SpecialFileSkipped(const std::string& path) override;
   void FolderNotListed(const std::string& path, ErrorCode code) override;
+  void EntryNotExamined(const std::string& path, ErrorCode code) override;
+  void SameRecordingSkipped(const std::string& path, const std::string& copiedPath) override;
   // A request from outside, or an output whose reader has gone.
   bool StopRequested() override;
 

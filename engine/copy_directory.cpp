@@ -1,3 +1,5 @@
+#include <map>
+
 #include "copy_file.h"
 #include "folder_walk.h"
 #include "pass_plan.h"
@@ -14,9 +16,20 @@ class CopyVisitor : public WalkVisitor {
       : host_(host), options_(options), state_(state) {}
 
   bool Entry(const std::string& folder, const FindEntry& entry) override {
+    const std::string path = folder + entry.name;
+    const std::string identity = host_.files.Identity(path);
+    const auto copied = copiedSources_.find(identity);
+    if (copied != copiedSources_.end()) {
+      host_.user.SameRecordingSkipped(path, copied->second);
+      return true;
+    }
     CopyOptions inFolder = options_;
     inFolder.fromDirectory = folder;
-    return CopyEntry(host_, inFolder, state_, entry) != FileOutcome::Aborted;
+    const FileOutcome outcome = CopyEntry(host_, inFolder, state_, entry);
+    if (outcome == FileOutcome::Copied && !identity.empty()) {
+      copiedSources_.emplace(identity, path);
+    }
+    return outcome != FileOutcome::Aborted;
   }
   void SpecialFile(const std::string& path) override {
     host_.user.SpecialFileSkipped(path);
@@ -24,12 +37,18 @@ class CopyVisitor : public WalkVisitor {
   void FolderNotListed(const std::string& folder, ErrorCode code) override {
     host_.user.FolderNotListed(folder, code);
   }
+  void EntryNotExamined(const std::string& path, ErrorCode code) override {
+    host_.user.EntryNotExamined(path, code);
+  }
   bool Stopped() override { return host_.user.StopRequested(); }
 
  private:
   const Host& host_;
   const CopyOptions& options_;
   PassState& state_;
+  // The sources copied so far, by identity: a second name of the same file
+  // (a hard link) is the same recording, copied already.
+  std::map<std::string, std::string> copiedSources_;
 };
 
 }  // namespace

@@ -1,41 +1,47 @@
 #include "folder_walk.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vidmend {
 namespace {
 
-// Closes a directory search on every way out.
-class ScopedSearch {
- public:
-  ScopedSearch(FileHost& files, SearchHandle handle) : files_(files), handle_(handle) {}
-  ScopedSearch(const ScopedSearch&) = delete;
-  ScopedSearch& operator=(const ScopedSearch&) = delete;
-  ~ScopedSearch() {
-    if (handle_ != kInvalidHandle) files_.FindClose(handle_);
-  }
-  bool Next(FindEntry& entry) { return files_.FindNext(handle_, entry); }
+bool ByName(const FindEntry& a, const FindEntry& b) { return a.name < b.name; }
 
- private:
-  FileHost& files_;
-  SearchHandle handle_;
+// The entries of one listing that keep takes, in byte order of their names
+// (std::string compares its chars as unsigned), names beginning with a full
+// stop left out. The search is closed before any entry is visited, so that a
+// deep walk holds no search open per level.
+struct Listing {
+  std::vector<FindEntry> entries;
+  bool started = false;  // the host delivered a first entry
+  ErrorCode error = 0;   // why the listing failed, at its start or part-way
+
+  bool Holds(const std::string& name) const {
+    FindEntry probe;
+    probe.name = name;
+    return std::binary_search(entries.begin(), entries.end(), probe, ByName);
+  }
 };
 
-enum class Listing { Done, Ended, NotListed };
-
-// Calls visit for every entry matching pattern whose name does not begin with
-// a full stop, until visit returns false (Ended).
-template <typename Visit>
-Listing ForEachEntry(FileHost& files, const std::string& pattern, Visit visit) {
+template <typename Keep>
+Listing ListFolder(FileHost& files, const std::string& pattern, Keep keep) {
+  Listing listing;
   FindEntry entry;
-  const SearchHandle handle = files.FindFirst(pattern, entry);
-  if (handle == kInvalidHandle) {
-    return files.LastError() == 0 ? Listing::Done : Listing::NotListed;
+  const SearchHandle search = files.FindFirst(pattern, entry);
+  if (search == kInvalidHandle) {
+    listing.error = files.LastError();
+    return listing;
   }
-  ScopedSearch search(files, handle);
+  listing.started = true;
   do {
     if (!entry.name.empty() && entry.name[0] == '.') continue;
-    if (!visit(entry)) return Listing::Ended;
-  } while (search.Next(entry));
-  return Listing::Done;
+    if (keep(entry)) listing.entries.push_back(entry);
+  } while (files.FindNext(search, entry));
+  listing.error = files.LastError();
+  files.FindClose(search);
+  std::sort(listing.entries.begin(), listing.entries.end(), ByName);
+  return listing;
 }
 
 class Walk {
@@ -44,36 +50,37 @@ class Walk {
       : files_(files), rules_(rules), visitor_(visitor) {}
 
   bool Folder(const std::string& folder) {
-    const Listing listing = ForEachEntry(
-        files_, folder + "*." + rules_.extension, [&](const FindEntry& entry) {
-          if (visitor_.Stopped()) return false;
-          switch (entry.kind) {
-            case EntryKind::Special:
-              visitor_.SpecialFile(folder + entry.name);
-              return true;
-            case EntryKind::Virtual: return true;
-            default: return visitor_.Entry(folder, entry);
-          }
-        });
-    if (listing == Listing::NotListed) {
-      visitor_.FolderNotListed(folder, files_.LastError());
-      return true;
+    const Listing recordings = ListFolder(files_, folder + "*." + rules_.extension,
+                                          [](const FindEntry&) { return true; });
+    if (recordings.error != 0) visitor_.FolderNotListed(folder, recordings.error);
+    for (const FindEntry& entry : recordings.entries) {
+      if (visitor_.Stopped()) return false;
+      if (!Take(folder, entry)) return false;
     }
-    if (listing == Listing::Ended) return false;
-    if (!rules_.recursive) return true;
+    // A folder that could not be opened cannot be listed a second time either.
+    if (!rules_.recursive || (recordings.error != 0 && !recordings.started)) return true;
 
+    // An entry not examined that the first listing delivered has been taken
+    // up there already (opening it told what became of it).
     const Listing subFolders =
-        ForEachEntry(files_, folder + "*", [&](const FindEntry& entry) {
-          if (visitor_.Stopped()) return false;
-          if (entry.kind != EntryKind::Folder) return true;
-          const std::string path = folder + entry.name + files_.Separator();
-          if (!Enter(path)) return true;
-          return Folder(path);
+        ListFolder(files_, folder + "*", [&](const FindEntry& entry) {
+          if (entry.kind == EntryKind::Folder) return true;
+          return entry.kind == EntryKind::Unknown && entry.examineError != 0 &&
+                 !recordings.Holds(entry.name);
         });
-    if (subFolders == Listing::NotListed) {
-      visitor_.FolderNotListed(folder, files_.LastError());
+    if (subFolders.error != 0 && recordings.error == 0) {
+      visitor_.FolderNotListed(folder, subFolders.error);
     }
-    return subFolders != Listing::Ended;
+    for (const FindEntry& entry : subFolders.entries) {
+      if (visitor_.Stopped()) return false;
+      if (entry.kind == EntryKind::Unknown) {
+        visitor_.EntryNotExamined(folder + entry.name, entry.examineError);
+        continue;
+      }
+      const std::string path = folder + entry.name + files_.Separator();
+      if (Enter(path) && !Folder(path)) return false;
+    }
+    return true;
   }
 
   // True the first time a folder is met in this walk, unless it is excluded.
@@ -85,6 +92,17 @@ class Walk {
   }
 
  private:
+  // One entry that carries the extension; false when the visitor ends the walk.
+  bool Take(const std::string& folder, const FindEntry& entry) {
+    switch (entry.kind) {
+      case EntryKind::Special:
+        visitor_.SpecialFile(folder + entry.name);
+        return true;
+      case EntryKind::Virtual: return true;
+      default: return visitor_.Entry(folder, entry);
+    }
+  }
+
   FileHost& files_;
   WalkRules& rules_;
   WalkVisitor& visitor_;

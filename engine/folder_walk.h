@@ -28,17 +28,23 @@ class WalkVisitor {
   virtual bool Entry(const std::string& folder, const FindEntry& entry) = 0;
   // A FIFO, device, socket and the like that carries the extension.
   virtual void SpecialFile(const std::string& path) = 0;
+  // A folder that could not be listed, or not to its end: what it listed
+  // until then is walked all the same.
   virtual void FolderNotListed(const std::string& folder, ErrorCode code) = 0;
+  // An entry whose kind the host could not examine: it may be a sub-folder
+  // that the walk cannot enter.
+  virtual void EntryNotExamined(const std::string& path, ErrorCode code) = 0;
   // Asked before each entry; true ends the walk.
   virtual bool Stopped() { return false; }
 };
 
 // Walks folder (a path ending in the host's separator): first the entries
 // that carry the extension, then, when recursive, each sub-folder in turn,
-// depth first, all of a sub-folder's tree before the next. Names beginning
-// with a full stop are passed over; a folder reached again through links, an
-// excluded one, and one of a file system that holds no files are not entered.
-// Returns false when the visitor ended the walk.
+// depth first, all of a sub-folder's tree before the next. Both come in the
+// byte order of their names, whatever order the host lists them in. Names
+// beginning with a full stop are passed over; a folder reached again through
+// links, an excluded one, and one of a file system that holds no files are not
+// entered. Returns false when the visitor ended the walk.
 bool WalkFolders(FileHost& files, const std::string& folder, WalkRules& rules,
                  WalkVisitor& visitor);
 

@@ -35,6 +35,9 @@ struct FindEntry {
   std::optional<std::int64_t> timeCreate;
   EntryKind kind = EntryKind::Unknown;
   std::uint64_t size = 0;  // bytes, for a File
+  // For Unknown: why the entry could not be examined (EIO, EACCES, a path too
+  // long); 0 where it leads nowhere (a dangling link) and so holds nothing.
+  ErrorCode examineError = 0;
 };
 
 // Broken-down local wall-clock time; month 1-12, day 1-31.
@@ -76,7 +79,8 @@ class FileHost {
   // (LastError() 0) or the folder cannot be listed (LastError() the reason);
   // otherwise fills the first entry.
   virtual SearchHandle FindFirst(const std::string& pattern, FindEntry& entry) = 0;
-  // Fills the next entry; false when there is none.
+  // Fills the next entry; false when there is none (LastError() 0) or the
+  // listing failed part-way (LastError() the reason).
   virtual bool FindNext(SearchHandle search, FindEntry& entry) = 0;
   virtual void FindClose(SearchHandle search) = 0;
 
@@ -188,6 +192,18 @@ class UserHost {
   virtual void FolderNotListed(const std::string& path, ErrorCode code) {
     (void)path;
     (void)code;
+  }
+  // An entry of a folder whose kind could not be examined (so that it may be
+  // a sub-folder not walked), with the host's reason.
+  virtual void EntryNotExamined(const std::string& path, ErrorCode code) {
+    (void)path;
+    (void)code;
+  }
+  // A source that is the very file of one copied before in this pass, reached
+  // through another name (a hard link): passed over, as it is copied already.
+  virtual void SameRecordingSkipped(const std::string& path, const std::string& copiedPath) {
+    (void)path;
+    (void)copiedPath;
   }
   // True once the user asked the run to stop (a signal, say): the pass ends as
   // at Abort, asking nothing more and leaving no unfinished copy behind.

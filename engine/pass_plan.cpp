@@ -10,21 +10,23 @@ class PlanVisitor : public WalkVisitor {
 
   bool Entry(const std::string& folder, const FindEntry& entry) override {
     if (entry.kind != EntryKind::File) return true;  // the pass will only ask about it
+    // A second name of a file counted already is passed over by the pass.
+    const std::string identity = files_.Identity(folder + entry.name);
+    if (!identity.empty() && !seen_.insert(identity).second) return true;
     ++plan_.files;
     plan_.bytes += entry.size;
-    if (withIdentities_) {
-      const std::string identity = files_.Identity(folder + entry.name);
-      if (!identity.empty()) plan_.sources.insert(identity);
-    }
+    if (withIdentities_ && !identity.empty()) plan_.sources.insert(identity);
     return true;
   }
   void SpecialFile(const std::string&) override {}
   void FolderNotListed(const std::string&, ErrorCode) override {}
+  void EntryNotExamined(const std::string&, ErrorCode) override {}
 
  private:
   FileHost& files_;
   bool withIdentities_;
   PassPlan& plan_;
+  std::set<std::string> seen_;
 };
 
 }  // namespace

@@ -29,6 +29,9 @@ class Examiner : public WalkVisitor {
   void FolderNotListed(const std::string& folder, ErrorCode code) override {
     listener_.FileExamined(ErrorReport(folder, files_.ErrorText(code)));
   }
+  void EntryNotExamined(const std::string& path, ErrorCode code) override {
+    listener_.FileExamined(ErrorReport(path, files_.ErrorText(code)));
+  }
   bool Stopped() override { return listener_.StopRequested(); }
 
  private:

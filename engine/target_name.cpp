@@ -28,6 +28,30 @@ std::string DatedName(const CalendarTime& t, const std::string& toExtension) {
   return fields + toExtension;
 }
 
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// True where name begins with a date of the calendar as yyyymmdd, the year of
+// four digits from 1000 on: the date the date folder can be cut from.
+bool BeginsWithDate(const std::string& name) {
+  if (name.size() < 8) return false;
+  int fields[3] = {0, 0, 0};
+  constexpr std::size_t kEnds[3] = {4, 6, 8};
+  std::size_t at = 0;
+  for (int field = 0; field < 3; ++field) {
+    for (; at < kEnds[field]; ++at) {
+      if (!IsDigit(name[at])) return false;
+      fields[field] = fields[field] * 10 + (name[at] - '0');
+    }
+  }
+  const auto [year, month, day] = fields;
+  return year >= 1000 && month >= 1 && month <= 12 && day >= 1 &&
+         day <= DaysInMonth(year, month);
+}
+
 // Characters [at, at + count) of name, as many of them as it has.
 std::string Piece(const std::string& name, std::size_t at, std::size_t count) {
   return at < name.size() ? name.substr(at, count) : std::string();
@@ -62,8 +86,8 @@ std::string DateFolderName(const std::string& baseName, DateFolderFormat format)
 }
 
 void MakeDateFolder(FileHost& files, std::string& targetPath,
-                    const std::string& baseName, DateFolderFormat format) {
-  targetPath += DateFolderName(baseName, format);
+                    const std::string& datedName, DateFolderFormat format) {
+  targetPath += DateFolderName(datedName, format);
   files.MakeDirectory(targetPath);
   targetPath += files.Separator();
 }
@@ -78,10 +102,18 @@ TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
   TargetPath target;
   target.baseName = MakeTargetName(entry.name, created, options.toExtension);
   target.path = options.toDirectory;
-  // A name kept for want of a date says nothing about the recording day.
-  const bool hasDate = created.has_value() || TakesOverSourceName(entry.name);
-  if (options.createSubDirs && hasDate && target.baseName.size() > 9) {
-    MakeDateFolder(files, target.path, target.baseName, options.dateFormat);
+  if (options.createSubDirs) {
+    // The folder is cut from a name that begins with a date (every dated name
+    // does); a kept name that does not gets the folder of its recording day.
+    // A name kept for want of a time says nothing sure of the day: no folder.
+    const bool named = created.has_value() || TakesOverSourceName(entry.name);
+    if (named && BeginsWithDate(target.baseName)) {
+      if (target.baseName.size() > 9) {
+        MakeDateFolder(files, target.path, target.baseName, options.dateFormat);
+      }
+    } else if (created) {
+      MakeDateFolder(files, target.path, DatedName(*created, ""), options.dateFormat);
+    }
   }
   target.path += target.baseName;
   return target;

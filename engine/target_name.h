@@ -20,10 +20,10 @@ std::string MakeTargetName(const std::string& sourceName,
 // Name of the date folder cut from the first eight characters of baseName.
 std::string DateFolderName(const std::string& baseName, DateFolderFormat format);
 
-// Appends the date folder's name to targetPath, creates that folder, and
-// appends the separator.
+// Appends the name of the date folder cut from datedName to targetPath,
+// creates that folder, and appends the separator.
 void MakeDateFolder(FileHost& files, std::string& targetPath,
-                    const std::string& baseName, DateFolderFormat format);
+                    const std::string& datedName, DateFolderFormat format);
 
 struct TargetPath {
   std::string baseName;
@@ -31,7 +31,8 @@ struct TargetPath {
 };
 
 // The copy's base name and full path for one source entry, making its date
-// folder on the way where one is asked for.
+// folder on the way where one is asked for: cut from a base name that begins
+// with a date, else made of the recording day where there is one.
 TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
                            const FindEntry& entry);
 

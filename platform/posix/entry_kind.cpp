@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 namespace vidmend {
@@ -67,10 +68,15 @@ bool SystemFolders::Hold(const struct stat& st) const {
 }
 
 EntryKind KindOf(const std::string& path, KnownMounts& mounts,
-                 const SystemFolders& systemFolders, std::uint64_t& size) {
+                 const SystemFolders& systemFolders, std::uint64_t& size, int& error) {
   size = 0;
+  error = 0;
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return EntryKind::Unknown;
+  if (stat(path.c_str(), &st) != 0) {
+    // A name gone since it was listed leads nowhere as well.
+    if (errno != ENOENT && errno != ELOOP) error = errno;
+    return EntryKind::Unknown;
+  }
   const bool folder = S_ISDIR(st.st_mode);
   if (!folder && !S_ISREG(st.st_mode)) return EntryKind::Special;
   if (OnFileLessSystem(path, st, mounts, systemFolders)) {

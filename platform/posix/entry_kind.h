@@ -36,10 +36,11 @@ class SystemFolders {
 bool OnFileLessSystem(const std::string& path, const struct stat& st, KnownMounts& mounts,
                       const SystemFolders& systemFolders);
 
-// The kind of path, links followed; Unknown where stat() fails (a dangling
-// link, say). A regular file on a file system that holds no files is Special,
+// The kind of path, links followed; Unknown where stat() fails, with its
+// errno in error, save 0 where the path leads nowhere (a dangling link, a loop
+// of links). A regular file on a file system that holds no files is Special,
 // a folder there Virtual. size is set for a File.
 EntryKind KindOf(const std::string& path, KnownMounts& mounts,
-                 const SystemFolders& systemFolders, std::uint64_t& size);
+                 const SystemFolders& systemFolders, std::uint64_t& size, int& error);
 
 }  // namespace vidmend

@@ -21,10 +21,8 @@ SearchHandle PosixFileHost::FindFirst(const std::string& pattern, FindEntry& ent
   }
   mounts_.AllowRereading();
   search->sysTzMinutesWest = sources_.sysTzMinutesWest();
-  if (!ReadNextMatch(*search, entry)) {
-    if (lastError_ == ENOENT) lastError_ = 0;  // the folder was read; nothing matched
-    return kInvalidHandle;
-  }
+  // Nothing that matches leaves LastError() 0: the folder was read.
+  if (!ReadNextMatch(*search, entry)) return kInvalidHandle;
 
   const SearchHandle handle = nextSearch_++;
   searches_[handle] = std::move(search);
@@ -41,9 +39,10 @@ void PosixFileHost::FindClose(SearchHandle search) { searches_.erase(search); }
 
 bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
   for (;;) {
+    // readdir() tells its end from its failure by errno alone.
     errno = 0;
     const dirent* found = readdir(search.dir);
-    if (found == nullptr) return Fail(errno != 0 ? errno : ENOENT);
+    if (found == nullptr) return Fail(errno);
     const std::string name = found->d_name;
     if (!MatchesWildcard(search.pattern.wildcard, name)) continue;
 
@@ -52,7 +51,9 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
     path += name;
     entry.name = name;
     entry.timeCreate = WallClockCreation(search, path);
-    entry.kind = KindOf(path, mounts_, systemFolders_, entry.size);
+    int examineError = 0;
+    entry.kind = KindOf(path, mounts_, systemFolders_, entry.size, examineError);
+    entry.examineError = static_cast<ErrorCode>(examineError);
     return true;
   }
 }

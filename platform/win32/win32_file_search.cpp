@@ -16,11 +16,16 @@ constexpr DWORD kCharDeviceTag = 0x80000025;   // IO_REPARSE_TAG_LX_CHR
 constexpr DWORD kBlockDeviceTag = 0x80000026;  // IO_REPARSE_TAG_LX_BLK
 
 // The kind and size of what a link leads to, asked of the file system without
-// reading from it; Unknown where it leads nowhere.
+// reading from it; Unknown where it leads nowhere, or where the system would
+// not tell (with its reason).
 void FollowLink(const std::string& path, FindEntry& entry) {
   PathInfo target;
   if (!QueryPath(path, target)) {
+    const DWORD error = GetLastError();
+    const bool nowhere = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                         error == ERROR_CANT_RESOLVE_FILENAME;
     entry.kind = EntryKind::Unknown;
+    entry.examineError = nowhere ? 0 : error;
   } else if (target.type != FILE_TYPE_DISK) {
     entry.kind = EntryKind::Special;
   } else if (target.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -77,9 +82,9 @@ SearchHandle Win32FileHost::FindFirst(const std::string& pattern, FindEntry& ent
     return kInvalidHandle;
   }
   search->pending = true;
+  // Nothing that matches leaves LastError() 0: the folder was read.
   if (!ReadNextMatch(*search, entry)) {
     ::FindClose(search->find);
-    if (lastError_ == ERROR_NO_MORE_FILES) lastError_ = 0;
     return kInvalidHandle;
   }
   const SearchHandle handle = nextSearch_++;
@@ -103,7 +108,8 @@ void Win32FileHost::FindClose(SearchHandle handle) {
 bool Win32FileHost::ReadNextMatch(Search& search, FindEntry& entry) {
   for (;;) {
     if (!search.pending && !FindNextFileA(search.find, &search.data)) {
-      return FailWithLastError();  // ERROR_NO_MORE_FILES at the end
+      const DWORD error = GetLastError();
+      return Fail(error == ERROR_NO_MORE_FILES ? 0 : error);  // any other: listing failed
     }
     search.pending = false;
     if (NameMatchesWildcard(search.wildcard, search.data.cFileName)) {

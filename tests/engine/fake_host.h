@@ -49,6 +49,7 @@ class FakeFileHost : public FileHost {
     std::optional<std::int64_t> timeCreate;  // what a search reports
     std::int64_t creationTime = 0;           // what GetCreationTime reads
     std::string identity;                    // empty means the path
+    ErrorCode examineError = 0;              // a search cannot tell its kind
   };
 
   explicit FakeFileHost(char separator = '/') : separator_(separator) {}
@@ -74,7 +75,15 @@ class FakeFileHost : public FileHost {
     node.special = true;
     nodes[path] = node;
   }
+  // An entry whose kind a search cannot examine; opening it fails alike.
+  void AddUnexamined(const std::string& path, ErrorCode code) {
+    Node node;
+    node.examineError = code;
+    nodes[path] = node;
+  }
   // The next calls of operation on path fail with these codes, one call each.
+  // For FindFirst and FindNext, path is the folder listed: a failed FindNext
+  // ends its listing part-way.
   void FailOn(const std::string& operation, const std::string& path,
               std::vector<ErrorCode> codes) {
     auto& queue = failures_[operation + " " + path];
@@ -121,25 +130,31 @@ class FakeFileHost : public FileHost {
       if (path.size() <= folder.size() + 1 || path.compare(0, folder.size() + 1, folder + separator_) != 0) continue;
       const std::string name = path.substr(folder.size() + 1);
       if (name.find(separator_) != std::string::npos || !MatchesWildcard(wildcard, name)) continue;
-      const EntryKind kind = node.folder    ? EntryKind::Folder
-                             : node.special ? EntryKind::Special
-                                            : EntryKind::File;
-      found.push_back(FindEntry{name, node.timeCreate, kind, node.bytes.size()});
+      const EntryKind kind = node.folder        ? EntryKind::Folder
+                             : node.special     ? EntryKind::Special
+                             : node.examineError ? EntryKind::Unknown
+                                                : EntryKind::File;
+      found.push_back(
+          FindEntry{name, node.timeCreate, kind, node.bytes.size(), node.examineError});
     }
     if (found.empty()) return kInvalidHandle;
+    // Listed in an order of its own, as a real folder may be: reversed.
+    std::reverse(found.begin(), found.end());
     const SearchHandle handle = next_++;
-    searches_[handle] = {found, 1};
+    searches_[handle] = Search{folder, found, 1};
     entry = found[0];
     return handle;
   }
   bool FindNext(SearchHandle search, FindEntry& entry) override {
-    auto& [found, at] = searches_.at(search);
-    if (at >= found.size()) return false;
-    entry = found[at++];
+    Search& listing = searches_.at(search);
+    if (Fails("FindNext", listing.folder)) return false;
+    error_ = 0;
+    if (listing.at >= listing.found.size()) return false;
+    entry = listing.found[listing.at++];
     return true;
   }
   void FindClose(SearchHandle search) override {
-    calls.push_back("FindClose " + searches_.at(search).first[0].name);
+    calls.push_back("FindClose " + searches_.at(search).folder);
     searches_.erase(search);
   }
 
@@ -149,6 +164,10 @@ class FakeFileHost : public FileHost {
     auto it = nodes.find(path);
     if (it == nodes.end() || it->second.folder || it->second.special) {
       error_ = it == nodes.end() ? 2 : 5;
+      return kInvalidHandle;
+    }
+    if (it->second.examineError) {
+      error_ = it->second.examineError;
       return kInvalidHandle;
     }
     const FileHandle handle = next_++;
@@ -319,7 +338,12 @@ class FakeFileHost : public FileHost {
   std::intptr_t next_ = 10;
   std::map<std::string, std::deque<ErrorCode>> failures_;
   std::map<FileHandle, OpenFile> files_;
-  std::map<SearchHandle, std::pair<std::vector<FindEntry>, std::size_t>> searches_;
+  struct Search {
+    std::string folder;
+    std::vector<FindEntry> found;
+    std::size_t at;
+  };
+  std::map<SearchHandle, Search> searches_;
 };
 
 class ScriptedUser : public UserHost {
@@ -343,14 +367,21 @@ class ScriptedUser : public UserHost {
   }
   void FileFinished(const FileReport& report) override { reports.push_back(report); }
 
-  // Notices of special files and folders not listed, as "special PATH" and
-  // "unlisted PATH CODE".
+  // Notices of special files, folders not listed, entries not examined and
+  // second names of a recording, as "special PATH", "unlisted PATH CODE",
+  // "unexamined PATH CODE" and "same PATH as COPIED".
   std::vector<std::string> notices;
   void SpecialFileSkipped(const std::string& path) override {
     notices.push_back("special " + path);
   }
   void FolderNotListed(const std::string& path, ErrorCode code) override {
     notices.push_back("unlisted " + path + " " + std::to_string(code));
+  }
+  void EntryNotExamined(const std::string& path, ErrorCode code) override {
+    notices.push_back("unexamined " + path + " " + std::to_string(code));
+  }
+  void SameRecordingSkipped(const std::string& path, const std::string& copiedPath) override {
+    notices.push_back("same " + path + " as " + copiedPath);
   }
 
   // A stop is asked for once this many chunks have been copied (never when

@@ -220,9 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{'\\', "E:\\Video\\", "MOV001.MOD", kJune27Count, true, 0, "20090627-093350.mpg",
                  "E:\\Video\\2009-06-27\\20090627-093350.mpg", "E:\\Video\\2009-06-27"},
         PathCase{'\\', "E:\\Video\\", "12345.7890123", kJune27Count, true, 1, "12345.mpg",
-                 "E:\\Video\\12345.mpg", nullptr},
-        PathCase{'\\', "E:\\Video\\", "123456.890123", kJune27Count, true, 1, "123456.mpg",
-                 "E:\\Video\\1234-56-.m\\123456.mpg", "E:\\Video\\1234-56-.m"}));
+                 "E:\\Video\\2009-06-27\\12345.mpg", "E:\\Video\\2009-06-27"},
+        PathCase{'\\', "E:\\Video\\", "123456.890123", kJune27Count, true, 2, "123456.mpg",
+                 "E:\\Video\\27-06-2009\\123456.mpg", "E:\\Video\\27-06-2009"}));
 
 INSTANTIATE_TEST_SUITE_P(
     SlashHost, BuildTargetPathTest,
@@ -232,15 +232,48 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{'/', "/media/video/", "MOV001.MOD", kJune27Count, true, 3,
                  "20090627-093350.mpg", "/media/video/06-27-2009/20090627-093350.mpg",
                  "/media/video/06-27-2009"},
-        PathCase{'/', "/media/video/", "24_Dec_party.mod", kJune27Count, true, 1,
-                 "24_Dec_party.mpg", "/media/video/24_D-ec-_p/24_Dec_party.mpg",
-                 "/media/video/24_D-ec-_p"},
-        PathCase{'/', "/media/video/", "12345678901234", kJune27Count, true, 4, "12345678901234",
-                 "/media/video/12345678/12345678901234", "/media/video/12345678"},
-        PathCase{'/', "/media/video/", "12345.7890123", kJune27Count, true, 1, "12345.mpg",
-                 "/media/video/12345.mpg", nullptr},
-        PathCase{'/', "/media/video/", "123456.890123", kJune27Count, true, 1, "123456.mpg",
-                 "/media/video/1234-56-.m/123456.mpg", "/media/video/1234-56-.m"}));
+        PathCase{'/', "/media/video/", "24_Dec_party.mod", kJune27Count, true, 3,
+                 "24_Dec_party.mpg", "/media/video/06-27-2009/24_Dec_party.mpg",
+                 "/media/video/06-27-2009"}));
+
+// A kept name's date folder: cut from the name where it begins with a date of
+// the calendar, else made of the recording day; never of other characters.
+INSTANTIATE_TEST_SUITE_P(
+    KeptNames, BuildTargetPathTest,
+    ::testing::Values(
+        PathCase{'/', "/v/", "01 Urlaub Gardasee.mpg", kJune27Count, true, 1,
+                 "01 Urlaub Gardasee.mpg", "/v/2009-06-27/01 Urlaub Gardasee.mpg",
+                 "/v/2009-06-27"},
+        PathCase{'/', "/v/", "12345678901234", kJune27Count, true, 4, "12345678901234",
+                 "/v/20090627/12345678901234", "/v/20090627"},
+        PathCase{'/', "/v/", "123456789.mod", kJune27Count, true, 2, "123456789.mpg",
+                 "/v/27-06-2009/123456789.mpg", "/v/27-06-2009"},
+        // The name's own date wins over the recording day.
+        PathCase{'/', "/v/", "20090627-093350 extra.mod", std::int64_t{1262304000}, true, 2,
+                 "20090627-093350 extra.mpg", "/v/27-06-2009/20090627-093350 extra.mpg",
+                 "/v/27-06-2009"},
+        PathCase{'/', "/v/", "20080229 leap day.mod", kJune27Count, true, 1,
+                 "20080229 leap day.mpg", "/v/2008-02-29/20080229 leap day.mpg", "/v/2008-02-29"},
+        // Month 13, 29 February of a common year, 31 June, year 999, a
+        // separator inside the date: no date.
+        PathCase{'/', "/v/", "20091301 trip.mod", kJune27Count, true, 1, "20091301 trip.mpg",
+                 "/v/2009-06-27/20091301 trip.mpg", "/v/2009-06-27"},
+        PathCase{'/', "/v/", "20090229 trip.mod", kJune27Count, true, 1, "20090229 trip.mpg",
+                 "/v/2009-06-27/20090229 trip.mpg", "/v/2009-06-27"},
+        PathCase{'/', "/v/", "20090631 trip.mod", kJune27Count, true, 1, "20090631 trip.mpg",
+                 "/v/2009-06-27/20090631 trip.mpg", "/v/2009-06-27"},
+        PathCase{'/', "/v/", "09990627 trip.mod", kJune27Count, true, 1, "09990627 trip.mpg",
+                 "/v/2009-06-27/09990627 trip.mpg", "/v/2009-06-27"},
+        PathCase{'/', "/v/", "2009-06-27 trip.mod", kJune27Count, true, 4, "2009-06-27 trip.mpg",
+                 "/v/20090627/2009-06-27 trip.mpg", "/v/20090627"},
+        PathCase{'/', "/v/", "12345.7890123", kJune27Count, true, 1, "12345.mpg",
+                 "/v/2009-06-27/12345.mpg", "/v/2009-06-27"},
+        // Without a time: only a name's own date makes a folder.
+        PathCase{'/', "/v/", "01 Urlaub Gardasee.mpg", std::nullopt, true, 1,
+                 "01 Urlaub Gardasee.mpg", "/v/01 Urlaub Gardasee.mpg", nullptr},
+        PathCase{'/', "/v/", "20080229 leap day.mod", std::nullopt, true, 3,
+                 "20080229 leap day.mpg", "/v/02-29-2008/20080229 leap day.mpg",
+                 "/v/02-29-2008"}));
 
 // A copy named after its source because its time has no calendar fields goes
 // straight into the target folder: a date folder cut from its name would be
@@ -256,11 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Holiday_in_June.mpg", "E:\\Video\\Holiday_in_June.mpg", nullptr},
         PathCase{'\\', "E:\\Video\\", "MOV001.MOD", std::nullopt, false, 1, "MOV001.mpg",
                  "E:\\Video\\MOV001.mpg", nullptr},
-        // A name taken over by the kept-name rule is the same with or without
-        // a time, and so is its folder.
-        PathCase{'/', "/media/video/", "24_Dec_party.mod", std::nullopt, true, 1,
-                 "24_Dec_party.mpg", "/media/video/24_D-ec-_p/24_Dec_party.mpg",
-                 "/media/video/24_D-ec-_p"}));
+        // Nor does a name that begins with a date although the kept-name
+        // rule does not take it over.
+        PathCase{'/', "/media/video/", "20090627.MOD", std::nullopt, true, 1,
+                 "20090627.mpg", "/media/video/20090627.mpg", nullptr}));
 
 TEST(BuildTargetPathTest, MakesDateFolderAnewForEveryFile) {
   NamingHost files('/');

@@ -138,6 +138,7 @@ class ListedFolders : public WalkVisitor {
   bool Entry(const std::string&, const FindEntry&) override { return true; }
   void SpecialFile(const std::string&) override {}
   void FolderNotListed(const std::string&, ErrorCode) override {}
+  void EntryNotExamined(const std::string&, ErrorCode) override {}
 };
 
 class RecordingHost : public PosixFileHost {

@@ -1,13 +1,20 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "as_other_user.h"
+#include "deep_folder.h"
+#include "folder_walk.h"
 #include "posix_file_host.h"
 #include "search_pattern.h"
 #include "scratch_folder.h"
@@ -154,6 +161,112 @@ TEST_F(FileSearchTest, SearchesRunSideBySide) {
   EXPECT_EQ(count, 5);
   host_.FindClose(a);
   EXPECT_FALSE(host_.FindNext(a, outer));
+}
+
+// The end of a listing leaves no error; a listing that cannot go on (here its
+// descriptor is made a file's under it) is no end but a failure, with reason.
+TEST_F(FileSearchTest, ListingThatFailsPartWayIsNoEnd) {
+  FindEntry entry;
+  SearchHandle search = host_.FindFirst(folder_ / "*", entry);
+  ASSERT_NE(search, kInvalidHandle);
+  while (host_.FindNext(search, entry)) {
+  }
+  EXPECT_EQ(host_.LastError(), 0u);
+  host_.FindClose(search);
+
+  search = host_.FindFirst(folder_ / "*", entry);
+  ASSERT_NE(search, kInvalidHandle);
+  char* real = realpath(folder_.path().c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string folder = real;
+  free(real);
+  int listing = -1;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(fd.path(), error) == folder) {
+      listing = std::stoi(fd.path().filename().string());
+    }
+  }
+  ASSERT_GE(listing, 0);
+  const int file = open((folder_ / "notes.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(dup2(file, listing), listing);
+  close(file);
+  while (host_.FindNext(search, entry)) {
+  }
+  EXPECT_EQ(host_.LastError(), static_cast<ErrorCode>(ENOTDIR));
+  host_.FindClose(search);
+}
+
+FindEntry EntryNamed(PosixFileHost& host, const std::string& pattern, const std::string& name) {
+  FindEntry entry;
+  const SearchHandle search = host.FindFirst(pattern, entry);
+  if (search == kInvalidHandle) return {};
+  bool found = entry.name == name;
+  while (!found && host.FindNext(search, entry)) found = entry.name == name;
+  host.FindClose(search);
+  return found ? entry : FindEntry{};
+}
+
+// An entry whose kind cannot be told carries the reason where something may
+// be behind it, none where it leads nowhere.
+TEST_F(FileSearchTest, EntryThatCannotBeExaminedCarriesTheReason) {
+  ASSERT_EQ(symlink("gone", (folder_ / "dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (folder_ / "loop").c_str()), 0);
+  for (const char* name : {"dangling", "loop"}) {
+    SCOPED_TRACE(name);
+    const FindEntry entry = EntryNamed(host_, folder_ / "*", name);
+    EXPECT_EQ(entry.name, name);
+    EXPECT_EQ(entry.kind, EntryKind::Unknown);
+    EXPECT_EQ(entry.examineError, 0u);
+  }
+
+  // A folder that may be read but not searched: its entries cannot be looked at.
+  const std::string dim = folder_ / "dim";
+  testing::MakeFolders(dim + "/inner");
+  ASSERT_EQ(chmod(dim.c_str(), 0644), 0);
+  chmod(folder_.path().c_str(), 0755);
+  EXPECT_EQ(testing::AsNobody([&] {
+              PosixFileHost host(NoMounts());
+              const FindEntry entry = EntryNamed(host, dim + "/*", "inner");
+              if (entry.name != "inner") return 1;
+              return entry.kind == EntryKind::Unknown &&
+                             entry.examineError == static_cast<ErrorCode>(EACCES)
+                         ? 0
+                         : 2;
+            }),
+            0);
+  chmod(dim.c_str(), 0755);
+}
+
+// What a walk meets that it could not reach, one line each.
+class Unreached : public WalkVisitor {
+ public:
+  bool Entry(const std::string& folder, const FindEntry& entry) override {
+    lines.push_back("entry " + folder + entry.name);
+    return true;
+  }
+  void SpecialFile(const std::string&) override {}
+  void FolderNotListed(const std::string&, ErrorCode code) override {
+    lines.push_back("unlisted " + std::to_string(code));
+  }
+  void EntryNotExamined(const std::string&, ErrorCode code) override {
+    lines.push_back("unexamined " + std::to_string(code));
+  }
+  std::vector<std::string> lines;
+};
+
+// A recording below a path longer than any path call takes is named as not
+// reached, never silently left behind.
+TEST_F(FileSearchTest, FoldersBeyondThePathLimitAreReportedNotDropped) {
+  testing::MakeFolders(folder_ / "deep");
+  const testing::DeepFolder deep(folder_ / "deep");
+  ASSERT_TRUE(deep.WriteFile("far.mpg", "x", 0));
+  WalkRules rules{"mpg", true, {}};
+  Unreached walk;
+  EXPECT_TRUE(WalkFolders(host_, folder_ / "deep/", rules, walk));
+  ASSERT_EQ(walk.lines.size(), 1u);
+  EXPECT_EQ(walk.lines[0].substr(walk.lines[0].find(' ') + 1), std::to_string(ENAMETOOLONG))
+      << walk.lines[0];
 }
 
 }  // namespace
