@@ -122,11 +122,13 @@ FileHandle PosixFileHost::OpenSource(const std::string& path) {
 // say) only the owner of a file or of the folder may replace it.
 bool PosixFileHost::MayReplace(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return true;
+  // Only a name that is not there has nothing to check; a look that fails is
+  // no permission.
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT || Fail(errno);
   if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-  if (S_ISREG(st.st_mode) &&
-      ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
-    return Fail(errno == EROFS ? EROFS : EACCES);
+  if (S_ISREG(st.st_mode)) {
+    if ((st.st_mode & 0222) == 0) return Fail(EACCES);
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
   }
   struct stat folder {};
   const uid_t user = geteuid();
