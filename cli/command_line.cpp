@@ -19,6 +19,8 @@ const char kUsage[] =
     "  -d, --date-folders[=LAYOUT]  date folders: yyyy-mm-dd (default), dd-mm-yyyy,\n"
     "                               mm-dd-yyyy, yyyymmdd, or 1-4\n"
     "  -f, --overwrite              replace copies that exist\n"
+    "      --keep-both              a copy whose name another file holds goes under\n"
+    "                               NAME-1.EXT, NAME-2.EXT, ... (not with -f)\n"
     "      --on-error=ask|abort|ignore\n"
     "                               what to do when a file fails (default: ask on a\n"
     "                               terminal, abort otherwise)\n"
@@ -35,10 +37,10 @@ const char kUsage[] =
     "  -h, --help                   show this text\n"
     "  -V, --version                show the version\n"
     "\n"
-    "Exit status: 0 all copied; 1 aborted; 2 bad usage; 3 finished, but some files or\n"
-    "folders were skipped or a copy kept without its recording time; 4 the output\n"
-    "could not be written (a full disk, say); 128+N stopped by signal N (130 for\n"
-    "Ctrl+C), with its unfinished copy removed.\n"
+    "Exit status: 0 all copied (or copied already); 1 aborted; 2 bad usage; 3\n"
+    "finished, but some files or folders were skipped or a copy kept without its\n"
+    "recording time; 4 the output could not be written (a full disk, say); 128+N\n"
+    "stopped by signal N (130 for Ctrl+C), with its unfinished copy removed.\n"
     "\n"
     "--check examines recordings already on disk; --repair mends them in place,\n"
     "writing only the changed bytes and keeping each file's time. PATH is a file\n"
@@ -145,6 +147,8 @@ class Parser {
                                  : "too many folders: '" + folders[2] + "'";
       } else if (folders[0].empty() || folders[1].empty()) {
         error_ = "a folder name is empty";
+      } else if (line.options.keepBoth && line.options.overwrite) {
+        error_ = "--keep-both and --overwrite (-f) exclude each other";
       } else if (line.options.fromExtension.empty()) {
         error_ = "the extension of the files to copy is empty";
       } else if (line.options.toExtension.empty()) {
@@ -228,6 +232,8 @@ class Parser {
       flag(line.options.copyFromSubDirs);
     } else if (name == "overwrite") {
       flag(line.options.overwrite);
+    } else if (name == "keep-both") {
+      flag(line.options.keepBoth);
     } else if (name == "dry-run") {
       flag(line.dryRun);
     } else if (name == "quiet") {

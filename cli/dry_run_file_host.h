@@ -27,9 +27,12 @@ class DryRunFileHost : public FileHost {
   FileHandle CreateTarget(const std::string& path, bool overwrite) override;
   bool IsValidName(const std::string& name) override;
 
-  // Delivers as many bytes as the source holds, all zero, without reading it.
+  // While a copy is pretended, delivers as many bytes as the source holds, all
+  // zero, without reading it; otherwise (a file at a copy's name compared with
+  // the source) reads the real bytes.
   bool Read(FileHandle file, void* buffer, std::size_t capacity, std::size_t& count) override;
   bool Rewind(FileHandle file) override;
+  std::optional<std::uint64_t> SizeOf(FileHandle file) override { return real_.SizeOf(file); }
   bool Write(FileHandle target, const void*, std::size_t count) override;
   bool FlushTarget(FileHandle) override { return Succeed(); }
   // Gives back as many bytes as were written, all zero as they were.
@@ -49,7 +52,8 @@ class DryRunFileHost : public FileHost {
     return real_.LocalTime(timeCreate);
   }
   void MakeDirectory(const std::string&) override {}
-  std::string Identity(const std::string& path) override { return real_.Identity(path); }
+  // A name that a pretended copy took is as taken as one on disk.
+  std::string Identity(const std::string& path) override;
 
  private:
   struct Source {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "existing_copy.h"
 #include "picture_format.h"
 #include "prompts.h"
 #include "target_name.h"
@@ -260,7 +261,20 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   }
   ScopedFile source(files, opened);
 
-  const TargetPath target = BuildTargetPath(files, options, entry);
+  TargetPath target = BuildTargetPath(files, options, entry);
+  if (!options.overwrite) {
+    // A card imported again: a copy already at home stays as it is.
+    const CopyPlace place = PlaceCopy(host, report.sourcePath, target, options.keepBoth,
+                                      state.chunk.size(), state.copiesMade);
+    target = place.target;
+    if (place.alreadyCopied) {
+      report.targetPath = target.path;
+      report.bytes = entry.size;
+      RememberCopy(files, state, target);
+      host.user.AlreadyCopied(report);
+      return FileOutcome::Skipped;
+    }
+  }
   report.targetPath = target.path;
   const bool overwrite = options.overwrite && MayReplace(files, state, target.path);
 

@@ -98,6 +98,12 @@ class FileHost {
                     std::size_t& count) = 0;
   // Moves a source back to its first byte.
   virtual bool Rewind(FileHandle file) = 0;
+  // The size of an open file, where the host can tell it without reading;
+  // empty where it cannot.
+  virtual std::optional<std::uint64_t> SizeOf(FileHandle file) {
+    (void)file;
+    return std::nullopt;
+  }
   // Writes all of count bytes, or fails.
   virtual bool Write(FileHandle file, const void* data, std::size_t count) = 0;
   // Puts what was written to a copy not yet committed on disk and drops it
@@ -171,8 +177,12 @@ class UserHost {
   // Sets a status label; the text shows at once, even while the pass runs.
   virtual void SetStatusLabel(int labelId, const std::string& text) = 0;
 
-  // Called once for every entry that the pass took up, however it ended.
+  // Called once for every entry that the pass took up, however it ended (save
+  // one already copied).
   virtual void FileFinished(const FileReport& report) { (void)report; }
+  // A source whose copy stands at report.targetPath already, byte for byte,
+  // so nothing was written: reported instead of FileFinished.
+  virtual void AlreadyCopied(const FileReport& report) { (void)report; }
   // A copy has been created and its bytes are about to flow; once per file.
   virtual void CopyStarted(const std::string& sourcePath, const std::string& targetPath) {
     (void)sourcePath;

@@ -216,6 +216,13 @@ bool PosixFileHost::Rewind(FileHandle handle) {
   return true;
 }
 
+std::optional<std::uint64_t> PosixFileHost::SizeOf(FileHandle handle) {
+  OpenFile* file = Find(handle);
+  struct stat st {};
+  if (file == nullptr || fstat(file->fd, &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool PosixFileHost::Write(FileHandle handle, const void* data, std::size_t count) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;

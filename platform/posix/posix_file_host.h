@@ -46,6 +46,7 @@ class PosixFileHost : public FileHost {
   bool Read(FileHandle file, void* buffer, std::size_t capacity,
             std::size_t& count) override;
   bool Rewind(FileHandle file) override;
+  std::optional<std::uint64_t> SizeOf(FileHandle file) override;
   bool Write(FileHandle file, const void* data, std::size_t count) override;
   bool FlushTarget(FileHandle target) override;
   bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,

@@ -196,6 +196,11 @@ class FakeFileHost : public FileHost {
     open.position = 0;
     return true;
   }
+  std::optional<std::uint64_t> SizeOf(FileHandle file) override {
+    const OpenFile& open = files_.at(file);
+    calls.push_back("SizeOf " + open.path);
+    return nodes.at(open.path).bytes.size();
+  }
   bool Write(FileHandle file, const void* data, std::size_t count) override {
     OpenFile& open = files_.at(file);
     if (Fails("Write", open.path)) return false;
@@ -342,6 +347,11 @@ class ScriptedUser : public UserHost {
     labelLog.push_back(std::to_string(labelId) + " " + text);
   }
   void FileFinished(const FileReport& report) override { reports.push_back(report); }
+  // Sources found copied already, as "SOURCE = TARGET".
+  std::vector<std::string> alreadyCopied;
+  void AlreadyCopied(const FileReport& report) override {
+    alreadyCopied.push_back(report.sourcePath + " = " + report.targetPath);
+  }
 
   // Notices of special files and folders not listed, as "special PATH" and
   // "unlisted PATH CODE".
