@@ -52,6 +52,8 @@ class DryRunFileHost : public FileHost {
     return real_.LocalTime(timeCreate);
   }
   void MakeDirectory(const std::string&) override {}
+  // What killed runs left is no one's work: it goes, dry run or not.
+  void RemoveLeftovers(const std::string& folder) override { real_.RemoveLeftovers(folder); }
   // A name that a pretended copy took is as taken as one on disk.
   std::string Identity(const std::string& path) override;
 

@@ -137,6 +137,11 @@ class FileHost {
   // inside it cannot be created).
   virtual void MakeDirectory(const std::string& path) = 0;
 
+  // Removes what runs that were killed left below folder (temporary files of
+  // their copies that no live run holds). A pass calls it before its first
+  // copy into folder and after its last.
+  virtual void RemoveLeftovers(const std::string& folder) { (void)folder; }
+
   // Identity of a file or folder, the same for every path that reaches it
   // (links included); empty when it does not exist or cannot be told.
   virtual std::string Identity(const std::string& path) = 0;

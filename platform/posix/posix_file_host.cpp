@@ -146,7 +146,7 @@ int PosixFileHost::OpenCopyBeside(OpenFile& target) {
   if (foldersCleaned_.insert(folder).second) RemoveStaleTemporaries(folder);
   const int fd = OpenUnnamedIn(folder);
   if (fd >= 0 || !UnnamedFilesRefused(errno)) return fd;
-  const int named = CreateLockedTemporary(target.finalPath, target.tempPath);
+  const int named = CreateLockedTemporary(target.finalPath, target.tempPath, &journal_);
   if (named >= 0) target.tempSlot = RememberTemporary(target.tempPath.c_str());
   return named;
 }
@@ -246,7 +246,7 @@ bool PosixFileHost::CommitTarget(FileHandle handle) {
   bool replaced = false;
   const int error =
       file->tempPath.empty()
-          ? LinkIntoPlace(file->fd, file->finalPath, file->overwrite, replaced)
+          ? LinkIntoPlace(file->fd, file->finalPath, file->overwrite, replaced, journal_)
           : MoveIntoPlace(file->tempPath, file->finalPath, file->overwrite, replaced);
   if (error != 0) return Fail(error);
   ForgetTemporary(file->tempSlot);
@@ -312,6 +312,8 @@ std::optional<CalendarTime> PosixFileHost::LocalTime(std::int64_t timeCreate) co
 }
 
 void PosixFileHost::MakeDirectory(const std::string& path) { mkdir(path.c_str(), 0777); }
+
+void PosixFileHost::RemoveLeftovers(const std::string& folder) { journal_.SweepIn(folder); }
 
 std::string PosixFileHost::Identity(const std::string& path) {
   std::string identity = identities_.Of(path);

@@ -16,6 +16,7 @@
 #include "file_identity.h"
 #include "host.h"
 #include "known_mounts.h"
+#include "temp_journal.h"
 #include "time_zone_sources.h"
 
 namespace vidmend {
@@ -67,6 +68,7 @@ class PosixFileHost : public FileHost {
 
   void MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
+  void RemoveLeftovers(const std::string& folder) override;
 
  protected:
   // Puts the folder entry of path on disk: 0 or the errno. Tests make it fail.
@@ -108,6 +110,8 @@ class PosixFileHost : public FileHost {
   FileIdentities identities_;
   // Folders whose stale temporaries are gone.
   std::set<std::string> foldersCleaned_;
+  // The temporaries in progress below the folder that the pass writes into.
+  TempJournal journal_;
   std::map<SearchHandle, std::unique_ptr<DirectorySearch>> searches_;
   SearchHandle nextSearch_ = 1;
   std::map<FileHandle, OpenFile> files_;

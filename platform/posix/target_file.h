@@ -17,10 +17,14 @@ int OpenUnnamedIn(const std::string& folder);
 // has no unnamed files.
 bool UnnamedFilesRefused(int error);
 
+class TempJournal;
+
 // Gives the unnamed file fd the name finalPath. Without overwrite it fails
-// with EEXIST where finalPath exists; with it an existing file is replaced,
-// and replaced says so. 0 or the errno.
-int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced);
+// with EEXIST where finalPath exists; with it an existing file is replaced
+// (by way of a temporary name, listed in journal first), and replaced says
+// so. 0 or the errno.
+int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced,
+                  TempJournal& journal);
 
 // Moves the named temporary tempPath to finalPath, by the same rules.
 int MoveIntoPlace(const std::string& tempPath, const std::string& finalPath,

@@ -278,6 +278,9 @@ class FakeFileHost : public FileHost {
     madeFolders.push_back(path);
     if (!Exists(path)) AddFolder(path);
   }
+  void RemoveLeftovers(const std::string& folder) override {
+    calls.push_back("RemoveLeftovers " + folder);
+  }
   std::string Identity(const std::string& path) override {
     std::string name = path;
     if (!name.empty() && name.back() == separator_) name.pop_back();
