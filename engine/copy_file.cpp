@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "existing_copy.h"
+#include "mended_chunk.h"
 #include "picture_format.h"
 #include "prompts.h"
 #include "target_name.h"
@@ -69,33 +70,6 @@ struct StreamFailure {
   enum Kind { Reading, Writing, Stopped } kind;
   ErrorCode code = 0;
 };
-
-// Fills the chunk from source up to its end or the end of the file, so that
-// its blocks begin at file offsets that are multiples of the block size.
-bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& chunk,
-               std::size_t& filled) {
-  filled = 0;
-  while (filled < chunk.size()) {
-    std::size_t count = 0;
-    if (!files.Read(source, chunk.data() + filled, chunk.size() - filled, count)) {
-      return false;
-    }
-    if (count == 0) break;
-    filled += count;
-  }
-  return true;
-}
-
-void CorrectChunk(std::uint8_t* data, std::size_t size, FileReport& report) {
-  for (std::size_t offset = 0; offset < size; offset += kBlockSize) {
-    switch (CorrectBlock(data + offset, std::min(kBlockSize, size - offset))) {
-      case Correction::Display720: ++report.corrected720; break;
-      case Correction::Display540Aspect: ++report.corrected540Aspect; break;
-      case Correction::Display540: ++report.corrected540; break;
-      case Correction::None: break;
-    }
-  }
-}
 
 // Copies source into target, correcting every block; a source read before is
 // rewound first (a pipe, which cannot be, is read only once).

@@ -1,37 +1,16 @@
 #include "existing_copy.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "picture_format.h"
+#include "mended_chunk.h"
 
 namespace vidmend {
 namespace {
 
 // Numbered names tried before the last one is left to fail at its creation.
 constexpr int kMostNumberedNames = 9999;
-
-// Fills buffer from file up to its size or the end of the file, so that its
-// blocks begin at file offsets that are multiples of the block size.
-bool ReadWhole(FileHost& files, FileHandle file, std::vector<std::uint8_t>& buffer,
-               std::size_t& filled) {
-  filled = 0;
-  while (filled < buffer.size()) {
-    std::size_t count = 0;
-    if (!files.Read(file, buffer.data() + filled, buffer.size() - filled, count)) return false;
-    if (count == 0) break;
-    filled += count;
-  }
-  return true;
-}
-
-void Mend(std::vector<std::uint8_t>& chunk, std::size_t size) {
-  for (std::size_t offset = 0; offset < size; offset += kBlockSize) {
-    CorrectBlock(chunk.data() + offset, std::min(kBlockSize, size - offset));
-  }
-}
 
 // Reads both files to their ends; true where the existing one holds exactly
 // the mended bytes of the source.
@@ -42,12 +21,13 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
   for (;;) {
     std::size_t mendedSize = 0;
     std::size_t storedSize = 0;
-    if (!ReadWhole(host.files, source, mended, mendedSize) ||
-        !ReadWhole(host.files, existing, stored, storedSize) || mendedSize != storedSize) {
+    if (!FillChunk(host.files, source, mended, mendedSize) ||
+        !FillChunk(host.files, existing, stored, storedSize) || mendedSize != storedSize) {
       return false;
     }
     if (mendedSize == 0) return true;
-    Mend(mended, mendedSize);
+    FileReport uncounted;
+    CorrectChunk(mended.data(), mendedSize, uncounted);
     if (std::memcmp(mended.data(), stored.data(), mendedSize) != 0) return false;
     if (host.user.StopRequested()) return false;
   }
