@@ -246,7 +246,7 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
       report.bytes = entry.size;
       RememberCopy(files, state, target);
       host.user.AlreadyCopied(report);
-      return FileOutcome::Skipped;
+      return FileOutcome::Copied;  // by an earlier run
     }
   }
   report.targetPath = target.path;
