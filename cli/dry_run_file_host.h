@@ -1,6 +1,6 @@
 // A file host that reads folders, names and sizes through the real host but
-// creates, writes and changes nothing: what vidmend-cli --dry-run copies
-// through. It meets what the real run would meet at each copy's creation: a
+// creates, writes and changes nothing (save removing what killed runs left):
+// what vidmend-cli --dry-run copies through. It meets what the real run would meet at each copy's creation: a
 // name taken (on disk or by an earlier copy of the pass), a folder at the
 // name, a file or folder that may not be written.
 #pragma once
