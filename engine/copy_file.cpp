@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "existing_copy.h"
+#include "mended_chunk.h"
 #include "picture_format.h"
 #include "prompts.h"
 #include "target_name.h"
@@ -106,33 +108,6 @@ std::optional<PromptAnswer> OpenFoundSource(const Host& host, const std::string&
         return false;
       },
       [&](ErrorCode) { return ReadFailurePrompt(entry.name, failure); });
-}
-
-// Fills the chunk from source up to its end or the end of the file, so that
-// its blocks begin at file offsets that are multiples of the block size.
-bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& chunk,
-               std::size_t& filled) {
-  filled = 0;
-  while (filled < chunk.size()) {
-    std::size_t count = 0;
-    if (!files.Read(source, chunk.data() + filled, chunk.size() - filled, count)) {
-      return false;
-    }
-    if (count == 0) break;
-    filled += count;
-  }
-  return true;
-}
-
-void CorrectChunk(std::uint8_t* data, std::size_t size, FileReport& report) {
-  for (std::size_t offset = 0; offset < size; offset += kBlockSize) {
-    switch (CorrectBlock(data + offset, std::min(kBlockSize, size - offset))) {
-      case Correction::Display720: ++report.corrected720; break;
-      case Correction::Display540Aspect: ++report.corrected540Aspect; break;
-      case Correction::Display540: ++report.corrected540; break;
-      case Correction::None: break;
-    }
-  }
 }
 
 // Copies source into target, correcting every block; a source read before is
@@ -331,7 +306,20 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   }
   ScopedFile source(files, opened);
 
-  const TargetPath target = BuildTargetPath(files, options, entry);
+  TargetPath target = BuildTargetPath(files, options, entry);
+  if (!options.overwrite) {
+    // A card imported again: a copy already at home stays as it is.
+    const CopyPlace place = PlaceCopy(host, report.sourcePath, target, options.keepBoth,
+                                      state.chunk.size(), state.copiesMade);
+    target = place.target;
+    if (place.alreadyCopied) {
+      report.targetPath = target.path;
+      report.bytes = entry.size;
+      RememberCopy(files, state, target);
+      host.user.AlreadyCopied(report);
+      return FileOutcome::Copied;  // by an earlier run
+    }
+  }
   report.targetPath = target.path;
   const bool overwrite = options.overwrite && MayReplace(files, state, target.path);
 

@@ -31,7 +31,8 @@ struct PassState {
   WalkRules walk;
 };
 
-// Copies entry of options.fromDirectory. Aborted when the user chose Abort.
+// Copies entry of options.fromDirectory. Aborted when the user chose Abort;
+// Copied also where its copy was there already.
 FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& state,
                       const FindEntry& entry);
 

@@ -25,6 +25,9 @@ struct CopyOptions {
   bool copyFromSubDirs = false;
   DateFolderFormat dateFormat = kDateYearMonthDay;
   bool overwrite = false;
+  // Without overwrite: a copy whose name another file holds takes the first
+  // free name of NAME-1.EXT, NAME-2.EXT, ...
+  bool keepBoth = false;
 };
 
 // Checks of each copy beyond the copy pass's own.

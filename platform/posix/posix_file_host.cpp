@@ -147,7 +147,7 @@ int PosixFileHost::OpenCopyBeside(OpenFile& target) {
   if (foldersCleaned_.insert(folder).second) RemoveStaleTemporaries(folder);
   const int fd = OpenUnnamedIn(folder);
   if (fd >= 0 || !UnnamedFilesRefused(errno)) return fd;
-  const int named = CreateLockedTemporary(target.finalPath, target.tempPath);
+  const int named = CreateLockedTemporary(target.finalPath, target.tempPath, &journal_);
   if (named >= 0) target.tempSlot = RememberTemporary(target.tempPath.c_str());
   return named;
 }
@@ -217,6 +217,13 @@ bool PosixFileHost::Rewind(FileHandle handle) {
   return true;
 }
 
+std::optional<std::uint64_t> PosixFileHost::SizeOf(FileHandle handle) {
+  OpenFile* file = Find(handle);
+  struct stat st {};
+  if (file == nullptr || fstat(file->fd, &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool PosixFileHost::Write(FileHandle handle, const void* data, std::size_t count) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;
@@ -242,7 +249,7 @@ bool PosixFileHost::CommitTarget(FileHandle handle) {
   bool replaced = false;
   const int error =
       file->tempPath.empty()
-          ? LinkIntoPlace(file->fd, file->finalPath, file->overwrite, replaced)
+          ? LinkIntoPlace(file->fd, file->finalPath, file->overwrite, replaced, journal_)
           : MoveIntoPlace(file->tempPath, file->finalPath, file->overwrite, replaced);
   if (error != 0) return Fail(error);
   ForgetTemporary(file->tempSlot);
@@ -337,6 +344,8 @@ bool PosixFileHost::IsFoundFile(FileHandle handle, const FindEntry& entry) {
                         entry.size == static_cast<std::uint64_t>(file->size);
   return (sameFile && sameSize) || Fail(kSourceChanged);
 }
+
+void PosixFileHost::RemoveLeftovers(const std::string& folder) { journal_.SweepIn(folder); }
 
 std::string PosixFileHost::Identity(const std::string& path) {
   std::string identity = identities_.Of(path);
