@@ -1,9 +1,14 @@
 #include "main_dlg.h"
 
+#include <chrono>
+
 #include "copy_inputs.h"
 #include "dialog_user_host.h"
+#include "end_of_pass_text.h"
 #include "native_file_host.h"
+#include "pass_plan.h"
 #include "settings_store.h"
+#include "system_errors.h"
 #include "vidmend.h"
 
 CMainDlg* g_mainDlg = nullptr;
@@ -38,6 +43,20 @@ std::string ItemText(const CWnd& dialog, int id) {
   return text.str();
 }
 
+// A pass that ends after this long while the user is elsewhere is told of.
+constexpr std::chrono::seconds kLongPass{10};
+
+bool IsBlank(const std::string& text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
+// The box that asks for an empty folder field, or nothing when both are filled.
+const char* MissingFolderText(const CWnd& dialog) {
+  if (IsBlank(ItemText(dialog, IDC_FROM_DIRECTORY))) return "Type the folder to copy from.";
+  if (IsBlank(ItemText(dialog, IDC_TO_DIRECTORY))) return "Type the folder to copy the files to.";
+  return nullptr;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
@@ -65,6 +84,7 @@ BOOL CMainDlg::OnInitDialog() {
   SetWindowIcons();
   MainDlgSettingsView view(*this, m_dateFormatCombo);
   vidmend::LoadSettings(view);
+  if (!m_startFolder.empty()) SetDlgItemText(IDC_FROM_DIRECTORY, m_startFolder.c_str());
   return TRUE;
 }
 
@@ -74,9 +94,16 @@ void CMainDlg::OnChangeFromDirectory() {
 
 void CMainDlg::OnCopyFiles() {
   g_mainDlg = this;
+  // An empty folder field is no folder: it would stand for the root of the disk.
+  if (const char* missing = MissingFolderText(*this)) {
+    MessageBox(missing, "Vidmend", MB_OK | MB_ICONWARNING);
+    return;
+  }
   vidmend::NativeFileHost files;
-  DialogUserHost user;
+  DialogUserHost user(*this);
   vidmend::CopyOptions options;
+  const auto started = std::chrono::steady_clock::now();
+  EndOfPassBox box;
   {
     // A second Copy Files or a Close while this pass runs (its prompts let
     // the dialog's messages through) is refused.
@@ -95,10 +122,24 @@ void CMainDlg::OnCopyFiles() {
     options.toDirectory = vidmend::WithTrailingSeparator(options.toDirectory, files.Separator());
     options.fromExtension = ItemText(*this, IDC_FROM_EXTENSION);
 
-    vidmend::CopyDirectory(vidmend::Host{files, user}, options);
+    // The count before the pass gives its progress a whole to measure against.
+    const vidmend::PassPlan plan = vidmend::PlanPass(files, options, false);
+    user.BeginPass(options, plan.files, plan.bytes);
+    user.EndPass(vidmend::CopyDirectory(vidmend::Host{files, user}, options));
+    PassRecord& record = user.Record();
+    if (!options.copyFromSubDirs && record.copied.empty() && record.skipped.empty()) {
+      record.sourceHasSubFolder = HasSubFolder(files, options.fromDirectory);
+    }
 
     MainDlgSettingsView view(*this, m_dateFormatCombo);
     vidmend::SaveSettings(view, options);
+    box = DescribePass(record, kSystemErrorWording);
   }
-  MessageBox("Done", "Copying Complete", MB_OK);
+  if (std::chrono::steady_clock::now() - started > kLongPass && !framework::IsActiveWindow(*this)) {
+    framework::DrawAttention(*this, box.caption, FirstLine(box.text));
+  }
+  framework::ShowTaskProgress(
+      *this, box.warning ? framework::TaskProgress::Error : framework::TaskProgress::None, 100);
+  MessageBox(box.text.c_str(), box.caption.c_str(), box.warning ? MB_OK | MB_ICONWARNING : MB_OK);
+  framework::ShowTaskProgress(*this, framework::TaskProgress::None, 0);
 }

@@ -2,6 +2,8 @@
 // window trimmings.
 #pragma once
 
+#include <string>
+
 #include "framework.h"
 #include "resource.h"
 
@@ -10,8 +12,13 @@ class CMainDlg : public CDialog {
   explicit CMainDlg(CWnd* parent = nullptr);
   ~CMainDlg() override = default;
 
-  // Copy Files: one pass with the inputs, a save of them, then "Done".
+  // Copy Files: one pass with the inputs, a save of them, then a box that
+  // says what happened ("Done" when every file found was copied whole). With
+  // a folder field empty, a box that asks for it instead, and nothing else.
   void OnCopyFiles();
+
+  // Where set, the folder to copy from, shown in place of the stored one.
+  std::string m_startFolder;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

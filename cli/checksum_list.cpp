@@ -1,88 +1,218 @@
 #include "checksum_list.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "native_path.h"
+
 namespace vidmend::cli {
 namespace {
 
-bool PutOnDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
-#else
-  return fsync(fileno(file)) == 0;
-#endif
-}
-
-#ifdef _WIN32
-std::FILE* OpenForAppending(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) error = std::strerror(errno);
-  return file;
-}
-#else
 constexpr char kNotARegularFile[] = "not a regular file";
+constexpr char kWrittenInPart[] = "the line was written only in part";
+constexpr unsigned char kPackHeader[] = {0x00, 0x00, 0x01, 0xBA};
 
-// Only a regular file can be the list: opening a FIFO that nobody reads would
-// wait for ever, and a device would take the lines to no file at all.
-std::FILE* OpenForAppending(const std::string& path, std::string& error) {
-  const int fd = open(path.c_str(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+// The list's descriptor, opened for reading (its first and last bytes) and
+// for appending: every write goes to its end whatever else writes to it.
+#ifdef _WIN32
+int OpenList(const std::string& path, bool create) {
+  const int flags = _O_RDWR | _O_APPEND | _O_BINARY | _O_NOINHERIT |
+                    (create ? _O_CREAT | _O_EXCL : 0);
+  return _open(path.c_str(), flags, _S_IREAD | _S_IWRITE);
+}
+bool IsRegularFile(int fd) {
+  struct _stat64 st {};
+  return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+std::int64_t SizeOf(int fd) { return _filelengthi64(fd); }
+bool ReadAt(int fd, std::int64_t offset, void* buffer, unsigned count) {
+  return _lseeki64(fd, offset, SEEK_SET) == offset &&
+         _read(fd, buffer, count) == static_cast<int>(count);
+}
+long long WriteOnce(int fd, const std::string& bytes) {
+  return _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+bool TruncateTo(int fd, std::int64_t size) { return _chsize_s(fd, size) == 0; }
+bool PutOnDisk(int fd) { return _commit(fd) == 0; }
+void CloseList(int fd) { _close(fd); }
+// The file system keeps a new folder entry in its own journal.
+bool PutFolderEntryOnDisk(const std::filesystem::path&) { return true; }
+#else
+// Non-blocking while it is opened, so that a FIFO nobody reads is not waited on.
+int OpenList(const std::string& path, bool create) {
+  const int flags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                    (create ? O_CREAT | O_EXCL : 0);
+  const int fd = open(path.c_str(), flags, 0666);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+std::int64_t SizeOf(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+bool ReadAt(int fd, std::int64_t offset, void* buffer, unsigned count) {
+  return pread(fd, buffer, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
+}
+long long WriteOnce(int fd, const std::string& bytes) {
+  for (;;) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n >= 0 || errno != EINTR) return n;  // interrupted before it wrote anything
+  }
+}
+bool TruncateTo(int fd, std::int64_t size) { return ftruncate(fd, static_cast<off_t>(size)) == 0; }
+bool PutOnDisk(int fd) { return fsync(fd) == 0; }
+void CloseList(int fd) { close(fd); }
+bool PutFolderEntryOnDisk(const std::filesystem::path& file) {
+  const int folder = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  // Some file systems cannot flush a folder; their entries are as safe as they get.
+  const bool flushed = fsync(folder) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(folder);
+  errno = error;
+  return flushed;
+}
+#endif
+
+bool EndsInExtension(const std::string& name, const std::string& extension) {
+  const std::string ending = "." + extension;
+  if (extension.empty() || name.size() < ending.size()) return false;
+  const std::size_t start = name.size() - ending.size();
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const auto a = static_cast<unsigned char>(name[start + i]);
+    const auto b = static_cast<unsigned char>(ending[i]);
+    if (std::tolower(a) != std::tolower(b)) return false;
+  }
+  return true;
+}
+
+bool InFolderTree(const std::filesystem::path& file, const std::string& folder) {
+  std::error_code ignored;
+  for (std::filesystem::path at = file.parent_path();; at = at.parent_path()) {
+    if (std::filesystem::equivalent(at, NativePath(folder), ignored)) return true;
+    if (at == at.parent_path()) return false;
+  }
+}
+
+// Why the open list fd, at file once every link is followed, cannot be the
+// list; empty when it can.
+std::string Refusal(int fd, const std::filesystem::path& file, const ListGuard& guard) {
+  const std::u8string resolved = file.u8string();
+  const std::string name(resolved.begin(), resolved.end());
+  for (const std::string& extension : guard.extensions) {
+    if (EndsInExtension(name, extension)) {
+      return "it is '" + name + "', named as the recordings and their copies are";
+    }
+  }
+  if (!guard.sourceFolder.empty() && InFolderTree(file, guard.sourceFolder)) {
+    return "it lies in the source folder '" + guard.sourceFolder + "'";
+  }
+  unsigned char start[sizeof kPackHeader] = {};
+  if (ReadAt(fd, 0, start, sizeof start) && std::memcmp(start, kPackHeader, sizeof start) == 0) {
+    return "it begins as a recording does";
+  }
+  return "";
+}
+
+bool EndsMidLine(int fd) {
+  const std::int64_t size = SizeOf(fd);
+  char last = '\n';
+  return size > 0 && ReadAt(fd, size - 1, &last, 1) && last != '\n';
+}
+
+}  // namespace
+
+std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const ListGuard& guard,
+                                                 std::string& error) {
+  bool created = true;
+  int fd = OpenList(path, true);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = OpenList(path, false);
+  }
   if (fd < 0) {
     error = errno == ENXIO ? kNotARegularFile : std::strerror(errno);
     return nullptr;
   }
-  struct stat st {};
-  const bool statted = fstat(fd, &st) == 0;
-  if (!statted || !S_ISREG(st.st_mode)) {
-    error = statted ? kNotARegularFile : std::strerror(errno);
-    close(fd);
+  std::error_code resolving;
+  const std::filesystem::path file = std::filesystem::canonical(NativePath(path), resolving);
+  if (!IsRegularFile(fd)) {
+    error = kNotARegularFile;
+  } else if (resolving) {
+    error = resolving.message();
+  } else if (const std::string refusal = Refusal(fd, file, guard); !refusal.empty()) {
+    error = refusal;
+  } else if (created && !PutFolderEntryOnDisk(file)) {
+    error = std::strerror(errno);
+  }
+  if (!error.empty()) {
+    CloseList(fd);
+    if (created) std::remove(path.c_str());
     return nullptr;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = fdopen(fd, "ab");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    close(fd);
-  }
-  return file;
-}
-#endif
-
-}  // namespace
-
-std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, std::string& error) {
-  std::FILE* file = OpenForAppending(path, error);
-  if (file == nullptr) return nullptr;
-  return std::unique_ptr<ChecksumList>(new ChecksumList(file));
+  return std::unique_ptr<ChecksumList>(new ChecksumList(fd, EndsMidLine(fd)));
 }
 
-ChecksumList::~ChecksumList() { std::fclose(file_); }
+ChecksumList::~ChecksumList() { CloseList(file_); }
 
 bool ChecksumList::Append(const std::string& hash, const std::string& relativePath,
                           std::string& error) {
-  // The list has no way to spell a line break or a leading backslash in a name.
-  if (relativePath.find_first_of("\n\r") != std::string::npos || relativePath.empty() ||
-      relativePath[0] == '\\') {
-    error = "the name cannot be written on one line of the list";
+  if (relativePath.empty()) {
+    error = "the copy has no name in the target folder";
     return false;
   }
-  const std::string line = hash + "  " + relativePath + "\n";
+  const std::string bytes = (endsMidLine_ ? "\n" : "") + ChecksumLine(hash, relativePath);
+  const std::int64_t before = SizeOf(file_);
+  if (before < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
   errno = 0;
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || !PutOnDisk(file_)) {
-    error = std::strerror(errno != 0 ? errno : EIO);
-    return false;
+  const long long written = WriteOnce(file_, bytes);
+  if (written == static_cast<long long>(bytes.size()) && PutOnDisk(file_)) {
+    endsMidLine_ = false;
+    return true;
   }
-  return true;
+  const int cause = errno;
+  error = written >= 0 && cause == 0 ? kWrittenInPart : std::strerror(cause != 0 ? cause : EIO);
+  // No half line stays behind to spoil the next one.
+  TruncateTo(file_, before);
+  return false;
+}
+
+std::string ChecksumLine(const std::string& hash, const std::string& relativePath) {
+  if (relativePath.find_first_of("\n\r") == std::string::npos) {
+    return hash + "  " + relativePath + "\n";
+  }
+  std::string line = "\\" + hash + "  ";
+  for (const char c : relativePath) {
+    switch (c) {
+      case '\\': line += "\\\\"; break;
+      case '\n': line += "\\n"; break;
+      case '\r': line += "\\r"; break;
+      default: line += c;
+    }
+  }
+  return line + "\n";
 }
 
 std::string ListedPath(const std::string& targetPath, const std::string& targetFolder,

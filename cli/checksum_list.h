@@ -3,29 +3,48 @@
 // between names, so that `xxh128sum -c` in the target folder checks the copies.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vidmend::cli {
 
+// What the list may never be, whatever name or link leads to it: a file
+// named as the recordings or their copies are, a file that begins as a
+// recording does, or any file of the source tree. Lines appended to it would
+// change a recording.
+struct ListGuard {
+  std::string sourceFolder;
+  std::vector<std::string> extensions;  // without the dot, any case
+};
+
 class ChecksumList {
  public:
-  // Opens path for appending, creating it where it is missing. Empty with
-  // error set where it cannot be opened.
-  static std::unique_ptr<ChecksumList> Open(const std::string& path, std::string& error);
+  // Opens path for appending, creating it (and putting its folder entry on
+  // disk) where it is missing. Empty with error set where it cannot be opened
+  // or is one that guard refuses; a list created here is then removed.
+  static std::unique_ptr<ChecksumList> Open(const std::string& path, const ListGuard& guard,
+                                            std::string& error);
   ~ChecksumList();
   ChecksumList(const ChecksumList&) = delete;
   ChecksumList& operator=(const ChecksumList&) = delete;
 
-  // Appends the line of one copy and puts it on disk. False with error set
-  // where it cannot, or where the name cannot stand on one line of the list.
+  // Appends the line of one copy in one write and puts it on disk; a list
+  // whose last line has no line break gets one first. False with error set
+  // where it cannot: the list is then as it was before.
   bool Append(const std::string& hash, const std::string& relativePath, std::string& error);
 
  private:
-  explicit ChecksumList(std::FILE* file) : file_(file) {}
-  std::FILE* file_;
+  ChecksumList(int file, bool endsMidLine) : file_(file), endsMidLine_(endsMidLine) {}
+  int file_;
+  bool endsMidLine_;
 };
+
+// The line of one copy. A name holding a line break is written as xxh128sum
+// and sha256sum write it: the line begins with a backslash, and the name has
+// "\\" for a backslash, "\n" and "\r" for line breaks. Any other name is
+// written as it is, which every xxh128sum reads back to the same name.
+std::string ChecksumLine(const std::string& hash, const std::string& relativePath);
 
 // targetPath relative to targetFolder (which ends in separator), with '/'
 // between names.

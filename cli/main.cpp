@@ -150,7 +150,9 @@ int main(int argc, char** argv) {
                                     "' is a recording that this run copies");
     }
     std::string error;
-    checksums = cli::ChecksumList::Open(line.checksumsFile, error);
+    const cli::ListGuard guard{line.options.fromDirectory,
+                               {line.options.fromExtension, line.options.toExtension}};
+    checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error);
     if (!checksums) {
       return BadUsage(out, err, "cannot open the checksum list '" + line.checksumsFile +
                                     "': " + error);

@@ -59,6 +59,19 @@ class RecordingFiles {
   virtual bool RestoreTimes(FileHandle file, const FileStamp& stamp) = 0;
   // Puts every change made through file on disk.
   virtual bool Flush(FileHandle file) = 0;
+
+  // A short record kept with the file at path (open as file) until it is
+  // dropped: with the file itself where the file system can, else in a hidden
+  // file beside it. Keep puts it on disk before it returns.
+  virtual bool KeepRecord(FileHandle file, const std::string& path, const std::string& record) = 0;
+  // The record kept for the file, empty when there is none.
+  virtual bool KeptRecord(FileHandle file, const std::string& path, std::string& record) = 0;
+  // Removes the record; one that is not there is no failure.
+  virtual bool DropRecord(FileHandle file, const std::string& path) = 0;
+
+  // True when code, left by OpenReadWrite, says that another repair of the
+  // file holds it.
+  virtual bool HeldByAnotherRepair(ErrorCode code) const { (void)code; return false; }
   virtual void Close(FileHandle file) = 0;
 
   virtual ErrorCode LastError() const = 0;

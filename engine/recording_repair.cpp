@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kept_times.h"
 #include "picture_format.h"
 
 namespace vidmend {
@@ -11,6 +12,30 @@ namespace {
 constexpr char kNotRegularFile[] = "not a regular file";
 constexpr char kChanged[] = "the file changed while it was examined";
 constexpr char kStopped[] = "stopped before the end of the file";
+constexpr char kAnotherRepair[] = "another repair of it is running";
+constexpr char kTimesNotKept[] = "its times could not be kept before it was mended: ";
+
+// The changed bytes of one block as one range from its first change to its
+// last, so that a single write mends the block whole or not at all.
+struct BlockWrite {
+  std::size_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+BlockWrite ChangedRange(const std::uint8_t* block, const BlockCorrection& plan) {
+  std::size_t begin = plan.runs[0].offset;
+  std::size_t end = begin;
+  for (std::size_t i = 0; i < plan.runCount; ++i) {
+    begin = std::min(begin, plan.runs[i].offset);
+    end = std::max(end, plan.runs[i].offset + plan.runs[i].length);
+  }
+  BlockWrite write{begin, std::vector<std::uint8_t>(block + begin, block + end)};
+  for (std::size_t i = 0; i < plan.runCount; ++i) {
+    const ByteRun& run = plan.runs[i];
+    std::copy_n(run.bytes.begin(), run.length, write.bytes.begin() + (run.offset - begin));
+  }
+  return write;
+}
 
 class Examination {
  public:
@@ -30,12 +55,15 @@ class Examination {
     if (!Open()) return report_;
     if (!examined.emplace(before_.volume, before_.index).second) return std::nullopt;
     report_.bytes = before_.size;
-    if (!ReadAll() || !FinishWrites() || !StillAsBefore()) {
+    if (!ReadKeptTimes() || !ReadAll() || !FinishWrites() || !StillAsBefore()) {
       // Corrections written before a failure of our own (or a stop) stay, and
       // the file gets its time back; a file someone else changed keeps theirs.
-      if (writer_ != kInvalidHandle && !changedByOthers_) {
-        files_.RestoreTimes(writer_, before_);
-        files_.Flush(writer_);
+      if (writer_ != kInvalidHandle) {
+        if (changedByOthers_) {
+          files_.DropRecord(writer_, path_);
+        } else {
+          PutTimesBack();
+        }
       }
       return report_;
     }
@@ -51,7 +79,7 @@ class Examination {
   }
   bool FailWithSystemReason() { return Fail(files_.ErrorText(files_.LastError())); }
   RecordingStatus StatusOfBlocks() const {
-    if (report_.blocks.NeedRepair()) {
+    if (report_.blocks.NeedRepair() || timesPending_) {
       return mode_ == RepairMode::Repair ? RecordingStatus::Repaired : RecordingStatus::NeedsRepair;
     }
     return report_.blocks.display704 > 0 ? RecordingStatus::Correct : RecordingStatus::Other;
@@ -72,6 +100,22 @@ class Examination {
       return FailWithSystemReason();
     }
     return before_.regular || Fail(kNotRegularFile);
+  }
+
+  // Times kept by a repair that was cut off are the file's own: the file is
+  // not mended until it has them back. A record that is no whole record, or
+  // one of another file that had this name, is dropped by the next repair.
+  bool ReadKeptTimes() {
+    original_ = before_;
+    std::string record;
+    if (!files_.KeptRecord(reader_, path_, record)) return FailWithSystemReason();
+    recordFound_ = !record.empty();
+    const std::optional<KeptTimes> kept = DecodeKeptTimes(record);
+    if (!kept || kept->size != before_.size) return true;
+    original_.modified = kept->modified;
+    original_.created = kept->created;
+    timesPending_ = timesKept_ = true;
+    return true;
   }
 
   // Reads the size the file had when it was opened, no more: a file that
@@ -101,11 +145,10 @@ class Examination {
       if (plan.runCount == 0 || mode_ != RepairMode::Repair) continue;
       if (!writing && !BeginWrites()) return false;
       writing = true;
-      for (std::size_t i = 0; i < plan.runCount; ++i) {
-        const ByteRun& run = plan.runs[i];
-        if (!files_.WriteAt(writer_, offset + at + run.offset, run.bytes.data(), run.length)) {
-          return FailWithSystemReason();
-        }
+      const BlockWrite write = ChangedRange(data + at, plan);
+      if (!files_.WriteAt(writer_, offset + at + write.offset, write.bytes.data(),
+                          write.bytes.size())) {
+        return FailWithSystemReason();
       }
     }
     if (writing && !files_.Stamp(writer_, lastWritten_)) return FailWithSystemReason();
@@ -123,36 +166,55 @@ class Examination {
     }
   }
 
-  // Opens the file for writing at its first correction, and makes sure that
-  // no one else changed it since it was opened or last written here.
-  bool BeginWrites() {
-    FileStamp now;
+  // Opens the file for writing once, and makes sure that no one else changed
+  // it since it was opened or last written here.
+  bool OpenWriter() {
     if (writer_ == kInvalidHandle) {
       writer_ = files_.OpenReadWrite(path_);
-      if (writer_ == kInvalidHandle) return FailWithSystemReason();
+      if (writer_ == kInvalidHandle) {
+        const ErrorCode code = files_.LastError();
+        return files_.HeldByAnotherRepair(code) ? Fail(kAnotherRepair)
+                                                : Fail(files_.ErrorText(code));
+      }
       lastWritten_ = before_;
     }
-    if (!files_.Stamp(writer_, now)) return FailWithSystemReason();
-    if (!now.SameContentStamp(lastWritten_)) return FailChanged();
-    return true;
-  }
-
-  // Gives a written file its times back and puts it on disk.
-  bool FinishWrites() {
-    if (writer_ == kInvalidHandle) return true;
     FileStamp now;
     if (!files_.Stamp(writer_, now)) return FailWithSystemReason();
-    if (!now.SameContentStamp(lastWritten_)) return FailChanged();
-    if (!files_.RestoreTimes(writer_, before_) || !files_.Flush(writer_)) {
-      return FailWithSystemReason();
+    return now.SameContentStamp(lastWritten_) || FailChanged();
+  }
+
+  // Before the first byte changes, the file's times are on disk beside it.
+  bool BeginWrites() {
+    if (!OpenWriter()) return false;
+    if (timesKept_) return true;
+    const KeptTimes times{before_.modified, before_.created, before_.size};
+    if (!files_.KeepRecord(writer_, path_, EncodeKeptTimes(times))) {
+      return Fail(kTimesNotKept + files_.ErrorText(files_.LastError()));
     }
+    timesKept_ = true;
     return true;
   }
 
+  // Gives a written file (or one whose times a cut-off repair kept) its times
+  // back and puts it on disk.
+  bool FinishWrites() {
+    const bool recordToClear = recordFound_ && mode_ == RepairMode::Repair;
+    if (writer_ == kInvalidHandle && !recordToClear) return true;
+    return OpenWriter() && (PutTimesBack() || FailWithSystemReason());
+  }
+
+  // The kept times go only once the file has them back on disk.
+  bool PutTimesBack() {
+    return files_.RestoreTimes(writer_, original_) && files_.Flush(writer_) &&
+           files_.DropRecord(writer_, path_);
+  }
+
+  // A file written here has the times it was given back.
   bool StillAsBefore() {
     FileStamp after;
     if (!files_.Stamp(reader_, after)) return FailWithSystemReason();
-    return after.SameContentStamp(before_) || FailChanged();
+    const FileStamp& expected = writer_ != kInvalidHandle ? original_ : before_;
+    return after.SameContentStamp(expected) || FailChanged();
   }
 
   RecordingFiles& files_;
@@ -163,8 +225,12 @@ class Examination {
   FileHandle reader_ = kInvalidHandle;
   FileHandle writer_ = kInvalidHandle;
   FileStamp before_;
+  FileStamp original_;  // before_, with the times a cut-off repair kept
   FileStamp lastWritten_;
   bool changedByOthers_ = false;
+  bool recordFound_ = false;   // a record of kept times, whole or not
+  bool timesPending_ = false;  // whole, and of this file: its times are to be put back
+  bool timesKept_ = false;     // on disk, before any byte changes
 };
 
 }  // namespace

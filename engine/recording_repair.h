@@ -58,9 +58,12 @@ using StopCheck = std::function<bool()>;
 
 // Examines the file at path and, with RepairMode::Repair, mends it in place:
 // it is opened for writing only when a block needs it, keeps its identity, and
-// gets its times back. Empty when the file is in examined already (named
-// twice, or reached by another link); otherwise it is added. A stop leaves an
-// Error, with the blocks mended so far mended and the times put back.
+// gets its times back. Its times are kept on disk beside it before its first
+// byte changes and dropped once it has them back, so that a repair cut off by
+// a crash leaves them to the next: until then the file needs repair, and
+// repairing it puts them back. Empty when the file is in examined already
+// (named twice, or reached by another link); otherwise it is added. A stop
+// leaves an Error, with the blocks mended so far mended and the times put back.
 std::optional<RecordingReport> ExamineRecording(RecordingFiles& files, const std::string& path,
                                                 RepairMode mode, ExaminedFiles& examined,
                                                 const StopCheck& stopped = {});

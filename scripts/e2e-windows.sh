@@ -8,9 +8,14 @@
 #     keeping its time;
 #   - the real Vidmend.exe, worked through its windows by a small driver program
 #     (tests/win32/e2e/): fresh settings key, fields filled, Enter, the "Warning"
-#     prompt for a copy that exists answered Ignore, "Done", the About box, close;
-#     then the registry's seven values, the copies, and a second start that shows
-#     the stored inputs. A screenshot of the main dialog lands in the build folder.
+#     prompt for a copy that exists answered Ignore (the title shows the pass's
+#     progress meanwhile), the box that names the skipped file, the About box,
+#     close; then the registry's seven values, the copies, and a second start that
+#     shows the stored inputs. A screenshot of the main dialog lands in the build
+#     folder;
+#   - the box at the end of a pass after a source folder that is not there, after
+#     Abort and after a pass that copied everything, each with a screenshot
+#     (end-of-pass-*-wine.png in the build folder's e2e/).
 # Prints PASS or FAIL per check and "e2e-windows: N passed, N failed" last; exits
 # non-zero on any failure.
 #
@@ -433,17 +438,30 @@ check_dialog() {
   fi
 
   drive enter || fail "dialog: Enter"
+  local title
+  if drive wait Warning 60 >/dev/null; then
+    title=$(drive_output title)
+    if [[ $title =~ ^1\ of\ 2\ .+\ [0-9]+\ %\ .+\ Vidmend$ ]]; then
+      pass "dialog: while the prompt is open the title shows the pass's progress: $title"
+    else
+      fail "dialog: the title during the pass is '$title'"
+    fi
+  fi
   if drive answer Warning ignore \
     "Failed to write file 20090628-101500.mpg with error code |File probably already exists." none 60; then
     pass "dialog: the copy that exists brings up the \"Warning\" prompt, answered Ignore"
   else
     fail "dialog: no \"Warning\" prompt for the copy that exists"
   fi
-  if drive answer "Copying Complete" ok Done main 60; then
-    pass "dialog: \"Copying Complete\" says \"Done\" and is closed"
+  if drive answer "Copying Complete" ok \
+    "1 of 2 files was copied. 1 was skipped: 20090628-101500.MPG." main 60; then
+    pass "dialog: \"Copying Complete\" names the skipped file and is closed"
   else
-    fail "dialog: no \"Done\" box"
+    fail "dialog: no \"Copying Complete\" box that names the skipped file"
   fi
+  title=$(drive_output title)
+  [[ $title == Vidmend ]] && pass "dialog: the title is the dialog's own again after the pass" ||
+    fail "dialog: the title after the pass is '$title'"
   check_fields "dialog: after the pass the inputs are unchanged and the status line names the copied file" \
     "$(drive_output fields)" "from directory=$from" "to directory=$to" "from extension=mpg" \
     "to extension=mpg" "status source=20090627-093350.MPG" "status target=20090627-093350.mpg"
@@ -522,6 +540,62 @@ check_dialog() {
   if drive close 30 && app_ended; then :; else fail "dialog: the second start did not end"; fi
 }
 
+# The box at the end of a pass, answered after a screenshot of it.
+answer_end_box() {  # caption, text, picture
+  drive answer "$1" ok "$2" main 60 2 >"$out/end-box.log" &
+  local step=$! rect status=0
+  rect=$(drive_output rect "$1")
+  [[ $rect =~ ^[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+$ ]] &&
+    timeout 30 import -window root -crop "$rect" +repage "$3" 2>/dev/null
+  wait "$step" || status=$?
+  cat "$out/end-box.log"
+  [[ -s $3 ]] || return 1
+  return "$status"
+}
+
+# Three passes and the box at the end of each: what it says, and its picture.
+check_end_of_pass_boxes() {
+  echo "== Vidmend.exe: the box at the end of a pass"
+  [[ -f $exe && -n $driver ]] || { fail "end of pass: no program or driver"; return; }
+  local card=$work/boxes/card videos=$work/boxes/videos missing=$work/boxes/no-card
+  mkdir -p "$card" "$videos"
+  local name
+  for name in 20090701-100000 20090701-110000 20090701-120000; do
+    printf 'recording %s\n' "$name" >"$card/$name.MPG"
+  done
+  printf 'copied before\n' >"$videos/20090701-110000.mpg"
+  start_app || { fail "end of pass: the main dialog did not open"; return; }
+
+  drive fill "$(windows_path "$missing")" mpg "$(windows_path "$videos")" mpg && drive enter
+  if answer_end_box "Copying Complete" \
+    "The folder $(windows_path "$missing")\\ was not found. Nothing was copied." \
+    "$out/end-of-pass-not-found-wine.png"; then
+    pass "end of pass: a source folder that is not there is named (screenshot ${out#"$repo"/}/end-of-pass-not-found-wine.png)"
+  else
+    fail "end of pass: no box that names the missing source folder"
+  fi
+
+  drive fill "$(windows_path "$card")" mpg "$(windows_path "$videos")" mpg && drive enter
+  drive answer Warning abort "20090701-110000.mpg" none 60 >/dev/null
+  if answer_end_box "Copying Stopped" \
+    "Copying was stopped at 20090701-110000.MPG.| of 3 files w| copied before it." \
+    "$out/end-of-pass-stopped-wine.png"; then
+    pass "end of pass: after Abort the box says where the pass stopped (screenshot ${out#"$repo"/}/end-of-pass-stopped-wine.png)"
+  else
+    fail "end of pass: no \"Copying Stopped\" box after Abort"
+  fi
+
+  rm -f "$videos"/*
+  drive enter
+  if answer_end_box "Copying Complete" Done "$out/end-of-pass-done-wine.png" &&
+    [[ $(cd "$videos" && ls -A | wc -l) == 3 ]]; then
+    pass "end of pass: a pass that copied every file says \"Done\" (screenshot ${out#"$repo"/}/end-of-pass-done-wine.png)"
+  else
+    fail "end of pass: the full pass did not end with \"Done\" and three copies"
+  fi
+  if drive close 30 && app_ended; then :; else fail "end of pass: the program did not end"; fi
+}
+
 # The dialog at 150 % (Wine's DPI set to 144): it grows with the DPI and no
 # static text is cut. The DPI is the prefix's; it is set back afterwards.
 check_dpi_144() {
@@ -566,5 +640,6 @@ check_cli_special_files
 check_killed_cli
 check_cli_repair
 check_dialog
+check_end_of_pass_boxes
 check_dpi_144
 finish

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Takes pictures of the dialogs for the README: starts the program under a
 # private X server with sample inputs, grabs its window, opens the About box
-# from the window menu and grabs that too, and ends it.
+# from the window menu and grabs that too, and ends it. Then runs three passes
+# and grabs the box at the end of each: a source folder that is not there, a
+# pass stopped with Abort, and a pass that copied everything
+# (end-of-pass-not-found.png, end-of-pass-stopped.png, end-of-pass-done.png
+# beside the main dialog's picture).
 #   scripts/screenshot-gui.sh [build folder] [main dialog png] [About box png]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,21 +19,25 @@ if [ "${VIDMEND_UNDER_XVFB:-}" != 1 ]; then
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
   done
   [ -x "$binary" ] || { echo "no program at $binary: build it first" >&2; exit 1; }
-  VIDMEND_UNDER_XVFB=1 exec timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out" "$about_out"
+  VIDMEND_UNDER_XVFB=1 exec timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out" "$about_out"
 fi
 
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 mkdir -p "$home/VidmendByQuillon"
-cat >"$home/VidmendByQuillon/Settings.ini" <<'INI'
-from directory=/media/card/PRIVATE/SD_VIDEO/
-to directory=/home/me/Videos/
+settings() { # from to sub-folders(yes/no)
+  cat >"$home/VidmendByQuillon/Settings.ini" <<INI
+from directory=$1
+to directory=$2
 from extension=MPG
 to extension=mpg
-create sub dirs=yes
-copy from sub dirs=yes
+create sub dirs=$3
+copy from sub dirs=$3
 directory date format=1
 INI
+}
+settings /media/card/PRIVATE/SD_VIDEO/ /home/me/Videos/ yes
 
 ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=$home QT_QPA_PLATFORM=xcb "$binary" &
 pid=$!
@@ -50,4 +58,53 @@ xdotool key Return
 sleep 0.3
 xdotool windowfocus --sync "$window" && xdotool key Escape || true
 wait "$pid" 2>/dev/null || true
-echo "saved $out and $about_out"
+pid=
+
+# One pass from the settings written before: Copy Files, the answer to each
+# question (Return: Abort), and a picture of the box with the caption.
+pass_box() { # caption picture
+  ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=$home QT_QPA_PLATFORM=xcb "$binary" &
+  pid=$!
+  local main box
+  main=$(xdotool search --sync --onlyvisible --name '^Vidmend$' | head -n1)
+  sleep 0.5
+  xdotool windowfocus --sync "$main"
+  xdotool key Return
+  for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name "^$1\$" | head -n1 || true)
+    [ -n "$box" ] && break
+    question=$(xdotool search --onlyvisible --name '^Warning$' | head -n1 || true)
+    if [ -n "$question" ]; then
+      xdotool windowfocus --sync "$question" && xdotool key Return
+    fi
+    sleep 0.2
+  done
+  [ -n "$box" ] || { echo "no box \"$1\"" >&2; exit 1; }
+  sleep 0.3
+  import -window "$box" "$2"
+  xdotool windowfocus --sync "$box" && xdotool key Return
+  sleep 0.3
+  xdotool windowfocus --sync "$main" && xdotool key Escape || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+}
+
+
+shots=$(dirname "$out")
+card=$home/card
+videos=$home/videos
+mkdir -p "$card" "$videos"
+for i in 1 2 3 4 5 6 7 8 9; do
+  head -c 200000 /dev/zero >"$card/MOV00$i.MPG"
+  touch -d "2009-06-27 09:3$i:50" "$card/MOV00$i.MPG"
+done
+
+settings /media/card/DCIM/ "$videos/" no
+pass_box "Copying Complete" "$shots/end-of-pass-not-found.png"
+# The name of the fourth recording's copy is taken: its question is answered Abort.
+echo "an older copy" >"$videos/20090627-093450.mpg"
+settings "$card/" "$videos/" no
+pass_box "Copying Stopped" "$shots/end-of-pass-stopped.png"
+rm -f "$videos"/*
+pass_box "Copying Complete" "$shots/end-of-pass-done.png"
+echo "saved $out, $about_out and the end-of-pass boxes in $shots"

@@ -17,6 +17,11 @@ CWinApp::~CWinApp() {
   if (g_application == this) g_application = nullptr;
 }
 
+int CWinApp::TakeArguments(const std::vector<std::string>& arguments) {
+  (void)arguments;
+  return kGoOn;
+}
+
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 void CWinApp::OnHelp() {
@@ -28,6 +33,11 @@ CWinApp* AfxGetApp() { return g_application; }
 CWnd* AfxGetMainWnd() { return g_application ? g_application->m_pMainWnd : nullptr; }
 
 namespace framework {
+int TakeApplicationArguments(const std::vector<std::string>& arguments) {
+  CWinApp* application = AfxGetApp();
+  return application ? application->TakeArguments(arguments) : CWinApp::kGoOn;
+}
+
 int RunApplication() {
   CWinApp* application = AfxGetApp();
   if (application == nullptr) return 1;

@@ -51,6 +51,8 @@ class CWnd : public CCmdTarget {
   BOOL IsIconic() const;
   void GetClientRect(CRect* rect) const;
   void GetWindowText(CString& text) const;
+  // Sets the window's own text (a dialog's title).
+  void SetWindowText(const char* text);
 
  protected:
   // The handling of a message that no map entry takes.

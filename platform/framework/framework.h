@@ -5,4 +5,5 @@
 #include "cwinapp.h"
 #include "cwnd.h"
 #include "folder_field.h"
+#include "task_progress.h"
 #include "window_styles.h"

@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "creation_time.h"
+#include "fd_io.h"
+#include "kept_times.h"
+#include "target_file.h"
 
 namespace vidmend {
 namespace {
@@ -34,6 +39,49 @@ StatTime FromNanoseconds(std::int64_t nanoseconds) {
     --seconds;
   }
   return {seconds, static_cast<std::uint32_t>(rest)};
+}
+
+constexpr char kRecordAttribute[] = "user.vidmend.times";
+// Longer than any record: more is something else, and no record.
+constexpr std::size_t kLongestRecord = 256;
+
+// The attribute is kept with the file where the file system keeps user
+// attributes; elsewhere (exFAT, FAT) a hidden file beside it holds the record.
+bool NoUserAttributes(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+// Beside the file itself, whichever symbolic link led to it.
+std::string RecordFileOf(const std::string& path) {
+  std::string resolved = path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    resolved = real;
+    free(real);
+  }
+  return KeptTimesFileName(resolved, "/");
+}
+
+// The record file written whole and on disk, with its folder entry.
+int WriteRecordFile(const std::string& path, const std::string& record) {
+  const int fd = open(RecordFileOf(path).c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
+  if (fd < 0) return errno;
+  int error = WriteAll(fd, record.data(), record.size());
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  close(fd);
+  return error != 0 ? error : SyncFolderOf(RecordFileOf(path));
+}
+
+// Up to kLongestRecord + 1 bytes of the record file; empty when there is none.
+int ReadRecordFile(const std::string& path, std::string& record) {
+  record.clear();
+  const int fd =
+      open(RecordFileOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  char buffer[kLongestRecord + 1];
+  std::size_t count = 0;
+  const int error = ReadOnceAt(fd, 0, buffer, sizeof buffer, count);
+  close(fd);
+  if (error == 0) record.assign(buffer, count);
+  return error;
 }
 
 }  // namespace
@@ -147,6 +195,45 @@ bool PosixRecordingFiles::RestoreTimes(FileHandle file, const FileStamp& stamp) 
 
 bool PosixRecordingFiles::Flush(FileHandle file) {
   return fsync(AsFd(file)) == 0 || Fail(errno);
+}
+
+bool PosixRecordingFiles::KeepRecord(FileHandle file, const std::string& path,
+                                     const std::string& record) {
+  if (fsetxattr(AsFd(file), kRecordAttribute, record.data(), record.size(), 0) == 0) {
+    return Flush(file);
+  }
+  if (!NoUserAttributes(errno)) return Fail(errno);
+  const int error = WriteRecordFile(path, record);
+  return error == 0 || Fail(error);
+}
+
+bool PosixRecordingFiles::KeptRecord(FileHandle file, const std::string& path,
+                                     std::string& record) {
+  char buffer[kLongestRecord];
+  const ssize_t length = fgetxattr(AsFd(file), kRecordAttribute, buffer, sizeof buffer);
+  record.clear();
+  if (length >= 0) {
+    record.assign(buffer, static_cast<std::size_t>(length));
+    return true;
+  }
+  if (errno == ENODATA) return true;
+  if (errno == ERANGE) {  // longer than any record
+    record.assign(sizeof buffer + 1, '?');
+    return true;
+  }
+  if (!NoUserAttributes(errno)) return Fail(errno);
+  const int error = ReadRecordFile(path, record);
+  return error == 0 || Fail(error);
+}
+
+bool PosixRecordingFiles::DropRecord(FileHandle file, const std::string& path) {
+  if (fremovexattr(AsFd(file), kRecordAttribute) == 0 || errno == ENODATA) return true;
+  if (!NoUserAttributes(errno)) return Fail(errno);
+  return unlink(RecordFileOf(path).c_str()) == 0 || errno == ENOENT || Fail(errno);
+}
+
+bool PosixRecordingFiles::HeldByAnotherRepair(ErrorCode code) const {
+  return code == EWOULDBLOCK;
 }
 
 void PosixRecordingFiles::Close(FileHandle file) { close(AsFd(file)); }

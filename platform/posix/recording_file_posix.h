@@ -21,6 +21,12 @@ class PosixRecordingFiles : public RecordingFiles {
   bool Stamp(FileHandle file, FileStamp& stamp) override;
   bool RestoreTimes(FileHandle file, const FileStamp& stamp) override;
   bool Flush(FileHandle file) override;
+  // In the extended attribute user.vidmend.times, or where the file system
+  // keeps no user attributes in ".NAME.vidmend-times" beside the file.
+  bool KeepRecord(FileHandle file, const std::string& path, const std::string& record) override;
+  bool KeptRecord(FileHandle file, const std::string& path, std::string& record) override;
+  bool DropRecord(FileHandle file, const std::string& path) override;
+  bool HeldByAnotherRepair(ErrorCode code) const override;
   void Close(FileHandle file) override;
   ErrorCode LastError() const override { return lastError_; }
   std::string ErrorText(ErrorCode code) const override;

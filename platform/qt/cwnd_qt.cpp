@@ -121,6 +121,10 @@ void CWnd::GetWindowText(CString& text) const {
   text = CString(TextOf(ToWidget(m_hWnd)).toStdString());
 }
 
+void CWnd::SetWindowText(const char* text) {
+  if (QWidget* widget = ToWidget(m_hWnd)) widget->setWindowTitle(QString::fromUtf8(text));
+}
+
 int CComboBox::GetCurSel() const {
   auto* combo = qobject_cast<QComboBox*>(ToWidget(m_hWnd));
   if (combo == nullptr) return -1;

@@ -1,11 +1,14 @@
-// Folder fields on QLineEdit: a completer over the file system's folders, and
-// an event filter that turns a dropped folder or file into the folder's path.
+// Folder fields on QLineEdit: a completer over the file system's folders, an
+// event filter that turns a dropped folder or file into the folder's path, and
+// a folder button inside the field's right edge.
 #include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QMimeData>
 #include <QUrl>
 
@@ -65,6 +68,25 @@ class FolderDrops : public QObject {
   QLineEdit* m_edit;
 };
 
+// Opens the desktop's folder chooser at the field's folder; the folder chosen
+// replaces the field's text.
+void ChooseFolder(QLineEdit* edit) {
+  const QString chosen =
+      QFileDialog::getExistingDirectory(edit->window(), QString(), edit->text());
+  if (chosen.isEmpty()) return;
+  edit->setText(QDir::toNativeSeparators(chosen));
+  edit->setFocus(Qt::OtherFocusReason);
+}
+
+void AddFolderButton(QLineEdit* edit) {
+  QIcon icon = QIcon::fromTheme(QStringLiteral("folder-open"),
+                                edit->style()->standardIcon(QStyle::SP_DirOpenIcon));
+  QAction* choose = edit->addAction(icon, QLineEdit::TrailingPosition);
+  choose->setObjectName(QStringLiteral("chooseFolder"));
+  choose->setToolTip(QStringLiteral("Choose a folder"));
+  QObject::connect(choose, &QAction::triggered, edit, [edit] { ChooseFolder(edit); });
+}
+
 }  // namespace
 
 bool MakeFolderField(CWnd* edit) {
@@ -77,6 +99,7 @@ bool MakeFolderField(CWnd* edit) {
   line->setCompleter(completer);
   line->setAcceptDrops(true);
   line->installEventFilter(new FolderDrops(line));
+  AddFolderButton(line);
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "kept_times.h"
+
 namespace vidmend {
 namespace {
 
@@ -30,6 +32,15 @@ FILETIME FromTicks(std::int64_t ticks) {
   time.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks));
   time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
   return time;
+}
+
+// Longer than any record: more is something else, and no record.
+constexpr DWORD kLongestRecord = 256;
+
+std::string RecordFileOf(const std::string& path) { return KeptTimesFileName(path, "\\/"); }
+
+bool NoRecordFile(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
@@ -133,6 +144,49 @@ bool Win32RecordingFiles::RestoreTimes(FileHandle file, const FileStamp& stamp) 
 
 bool Win32RecordingFiles::Flush(FileHandle file) {
   return FlushFileBuffers(AsHandle(file)) || Fail(GetLastError());
+}
+
+bool Win32RecordingFiles::KeepRecord(FileHandle file, const std::string& path,
+                                     const std::string& record) {
+  (void)file;
+  HANDLE kept = CreateFileA(RecordFileOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (kept == INVALID_HANDLE_VALUE) return Fail(GetLastError());
+  DWORD written = 0;
+  const bool ok = WriteFile(kept, record.data(), static_cast<DWORD>(record.size()), &written,
+                            nullptr) &&
+                  written == record.size() && FlushFileBuffers(kept);
+  const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(kept);
+  return ok || Fail(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
+}
+
+bool Win32RecordingFiles::KeptRecord(FileHandle file, const std::string& path,
+                                     std::string& record) {
+  (void)file;
+  record.clear();
+  HANDLE kept = CreateFileA(RecordFileOf(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (kept == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return NoRecordFile(error) || Fail(error);
+  }
+  char buffer[kLongestRecord + 1];
+  DWORD read = 0;
+  const bool ok = ReadFile(kept, buffer, sizeof buffer, &read, nullptr);
+  const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(kept);
+  if (!ok) return Fail(error);
+  record.assign(buffer, read);
+  return true;
+}
+
+bool Win32RecordingFiles::DropRecord(FileHandle file, const std::string& path) {
+  (void)file;
+  if (DeleteFileA(RecordFileOf(path).c_str())) return true;
+  const DWORD error = GetLastError();
+  return NoRecordFile(error) || Fail(error);
 }
 
 void Win32RecordingFiles::Close(FileHandle file) { CloseHandle(AsHandle(file)); }

@@ -22,6 +22,10 @@ class Win32RecordingFiles : public RecordingFiles {
   // Creation and last-write times.
   bool RestoreTimes(FileHandle file, const FileStamp& stamp) override;
   bool Flush(FileHandle file) override;
+  // In the hidden file ".NAME.vidmend-times" beside the file.
+  bool KeepRecord(FileHandle file, const std::string& path, const std::string& record) override;
+  bool KeptRecord(FileHandle file, const std::string& path, std::string& record) override;
+  bool DropRecord(FileHandle file, const std::string& path) override;
   void Close(FileHandle file) override;
   ErrorCode LastError() const override { return lastError_; }
   std::string ErrorText(ErrorCode code) const override;

@@ -1,5 +1,6 @@
 // Shared fixtures of the dialog program's tests: a private settings home, the
-// stored values, recorded message boxes and the widgets of a dialog.
+// stored values, recorded message boxes, the folders of a pass and the widgets
+// of a dialog.
 #pragma once
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "framework.h"
 #include "framework_testing.h"
 #include "qt_window.h"
+#include "resource.h"
 #include "settings_key.h"
 #include "settings_store.h"
 
@@ -75,6 +77,37 @@ class MessageBoxRecorder {
 
  private:
   std::deque<int> m_answers;
+};
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// A source and a target folder of a pass, in a fresh temporary folder.
+class PassFolders {
+ public:
+  PassFolders() : source(m_dir.path() + "/card"), target(m_dir.path() + "/videos") {
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+  }
+  QString Path() const { return m_dir.path(); }
+
+  // Fills the dialog's fields to copy mpg files from source to target.
+  void FillFields(CWnd& dialog) const {
+    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, source.toUtf8().constData());
+    dialog.SetDlgItemText(IDC_FROM_EXTENSION, "mpg");
+    dialog.SetDlgItemText(IDC_TO_DIRECTORY, target.toUtf8().constData());
+    dialog.SetDlgItemText(IDC_TO_EXTENSION, "mpg");
+  }
+
+ private:
+  QTemporaryDir m_dir;
+
+ public:
+  const QString source;
+  const QString target;
 };
 
 template <typename Widget = QWidget>

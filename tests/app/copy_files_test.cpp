@@ -14,12 +14,6 @@ QByteArray SampleBytes() {
   return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -33,11 +27,9 @@ class CopyFilesTest : public QObject {
  private slots:
   void init() {
     m_home = std::make_unique<TempConfigHome>();
-    m_folders = std::make_unique<QTemporaryDir>();
-    m_source = m_folders->path() + "/card";
-    m_target = m_folders->path() + "/videos";
-    QVERIFY(QDir().mkpath(m_source));
-    QVERIFY(QDir().mkpath(m_target));
+    m_folders = std::make_unique<PassFolders>();
+    m_source = m_folders->source;
+    m_target = m_folders->target;
     WriteFile(m_source + "/" + kRecording, SampleBytes());
   }
   void cleanup() {
@@ -99,13 +91,56 @@ class CopyFilesTest : public QObject {
     QVERIFY(QFile::exists(m_target + "/20090627-093350.mpeg"));
   }
 
-  void emptyFoldersBecomeTheSeparator() {
+  void emptyFolderFieldRunsNoPass_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("both empty") << "" << "" << "Type the folder to copy from.";
+    QTest::newRow("source of spaces") << "   " << "TARGET" << "Type the folder to copy from.";
+    QTest::newRow("target empty") << "SOURCE" << "" << "Type the folder to copy the files to.";
+    QTest::newRow("target of spaces") << "SOURCE" << " " << "Type the folder to copy the files to.";
+  }
+  void emptyFolderFieldRunsNoPass() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, text);
     CMainDlg dialog;
     QVERIFY(dialog.Create());
+    FillFields(dialog);
+    from.replace("SOURCE", m_source);
+    to.replace("TARGET", m_target);
+    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, from.toUtf8().constData());
+    dialog.SetDlgItemText(IDC_TO_DIRECTORY, to.toUtf8().constData());
     MessageBoxRecorder boxes;
     dialog.OnCopyFiles();
-    QCOMPARE(StoredSetting("from directory"), std::string("/"));
-    QCOMPARE(StoredSetting("to directory"), std::string("/"));
+
+    QCOMPARE(boxes.calls.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(boxes.calls[0].text), text);
+    QCOMPARE(boxes.calls[0].owner, dialog.m_hWnd);
+    QCOMPARE(boxes.calls[0].type, MB_OK | MB_ICONWARNING);
+    // No pass, no save.
+    QCOMPARE(StoredSetting("from directory"), std::string("<missing>"));
+    QCOMPARE(StoredSetting("to extension"), std::string("<missing>"));
+    QVERIFY(QDir(m_target).isEmpty());
+  }
+
+  void missingSourceFolderIsNamed() {
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    const QString typo = m_folders->Path() + "/crad";
+    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, typo.toUtf8().constData());
+    MessageBoxRecorder boxes;
+    dialog.OnCopyFiles();
+
+    QCOMPARE(boxes.calls.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(boxes.calls[0].text),
+             "The folder " + typo + "/ was not found. Nothing was copied.");
+    QCOMPARE(boxes.calls[0].caption, std::string("Copying Complete"));
+    QCOMPARE(boxes.calls[0].type, MB_OK | MB_ICONWARNING);
+    QCOMPARE(boxes.calls[0].owner, dialog.m_hWnd);
+    // The settings are saved after every pass.
+    QCOMPARE(StoredSetting("from directory"), (typo + "/").toStdString());
   }
 
   void dateFormatFromTheDropDown_data() {
@@ -149,7 +184,7 @@ class CopyFilesTest : public QObject {
     QCOMPARE(TextOf(next, IDC_FROM_DIRECTORY), (m_source + "/").toStdString());
   }
 
-  void abortStillSavesAndSaysDone() {
+  void abortStillSavesAndSaysWhereItStopped() {
     WriteFile(m_target + "/" + kRecording, "old copy");
     WriteFile(m_source + "/20090627-100000.mpg", SampleBytes());
     CMainDlg dialog;
@@ -164,7 +199,10 @@ class CopyFilesTest : public QObject {
     QCOMPARE(prompt.owner, HWND{nullptr});
     QCOMPARE(prompt.type, MB_ABORTRETRYIGNORE | MB_ICONQUESTION | MB_DEFBUTTON1);
     QVERIFY(prompt.text.find("File probably already exists.") != std::string::npos);
-    QCOMPARE(boxes.calls[1].text, std::string("Done"));
+    QCOMPARE(boxes.calls[1].text,
+             std::string("Copying was stopped at ") + kRecording + ". 0 of 2 files were copied before it.");
+    QCOMPARE(boxes.calls[1].caption, std::string("Copying Stopped"));
+    QCOMPARE(boxes.calls[1].type, MB_OK | MB_ICONWARNING);
     QCOMPARE(StoredSetting("from directory"), (m_source + "/").toStdString());
     QCOMPARE(ReadFile(m_target + "/" + kRecording), QByteArray("old copy"));
   }
@@ -186,7 +224,7 @@ class CopyFilesTest : public QObject {
       window->close();
     };
     dialog.OnCopyFiles();
-    QCOMPARE(boxes.calls.size(), std::size_t{2});  // the prompt and one "Done"
+    QCOMPARE(boxes.calls.size(), std::size_t{2});  // the prompt and one end-of-pass box
     QVERIFY(window->isVisible());
     // Afterwards Close works again.
     QTest::mouseClick(ControlOf<QPushButton>(dialog, IDCANCEL), Qt::LeftButton);
@@ -239,20 +277,15 @@ class CopyFilesTest : public QObject {
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0], QStringLiteral("Warning|&Abort,&Retry,&Ignore|%1|unowned|&Abort")
                           .arg(QMessageBox::Question));
-    QCOMPARE(seen[1], QStringLiteral("Copying Complete|OK|%1|owned|OK").arg(QMessageBox::NoIcon));
+    QCOMPARE(seen[1], QStringLiteral("Copying Stopped|OK|%1|owned|OK").arg(QMessageBox::Warning));
     QCOMPARE(StoredSetting("to extension"), std::string("mpg"));
   }
 
  private:
-  void FillFields(CMainDlg& dialog) {
-    dialog.SetDlgItemText(IDC_FROM_DIRECTORY, m_source.toUtf8().constData());
-    dialog.SetDlgItemText(IDC_FROM_EXTENSION, "mpg");
-    dialog.SetDlgItemText(IDC_TO_DIRECTORY, m_target.toUtf8().constData());
-    dialog.SetDlgItemText(IDC_TO_EXTENSION, "mpg");
-  }
+  void FillFields(CMainDlg& dialog) { m_folders->FillFields(dialog); }
 
   std::unique_ptr<TempConfigHome> m_home;
-  std::unique_ptr<QTemporaryDir> m_folders;
+  std::unique_ptr<PassFolders> m_folders;
   QString m_source;
   QString m_target;
 };

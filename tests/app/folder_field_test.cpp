@@ -1,4 +1,5 @@
-// The main dialog's folder fields: folder completion and dropped folders.
+// The main dialog's folder fields: folder completion, dropped folders, the
+// folder button and the folder the program is started with.
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -120,6 +121,45 @@ class FolderFieldTest : public QObject {
       QCOMPARE(offered, QStringList({card + "/Karte März 日本", card + "/Karten"}));
       field->clear();
     }
+  }
+
+  void folderButtonFillsTheFieldFromTheFolderChooser() {
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    const QString folder = m_card.path() + "/Karten";
+    for (int id : {IDC_FROM_DIRECTORY, IDC_TO_DIRECTORY}) {
+      auto* field = ControlOf<QLineEdit>(dialog, id);
+      const QRect placed = field->geometry();
+      field->setText(m_card.path());
+      auto* button = field->findChild<QAction*>("chooseFolder");
+      QVERIFY(button != nullptr);
+      QVERIFY(field->actions().contains(button));
+
+      // The chooser opens at the field's folder; choosing "Karten" fills it.
+      QString openedAt;
+      QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        openedAt = chooser->directory().absolutePath();
+        chooser->selectFile(folder);
+        static_cast<QDialog*>(chooser)->accept();
+      });
+      button->trigger();
+      QCOMPARE(openedAt, m_card.path());
+      QCOMPARE(QString::fromStdString(TextOf(dialog, id)), folder);
+      // The field keeps the size and place of the template.
+      QCOMPARE(field->geometry(), placed);
+    }
+  }
+
+  void startFolderTakesThePlaceOfTheStoredOne() {
+    StoreSetting("from directory", "/media/card/");
+    StoreSetting("to directory", "/home/me/Videos/");
+    CMainDlg dialog;
+    dialog.m_startFolder = m_card.path().toStdString();
+    QVERIFY(dialog.Create());
+    QCOMPARE(QString::fromStdString(TextOf(dialog, IDC_FROM_DIRECTORY)), m_card.path());
+    QCOMPARE(TextOf(dialog, IDC_TO_DIRECTORY), std::string("/home/me/Videos/"));
   }
 
  private:

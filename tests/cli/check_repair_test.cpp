@@ -1,6 +1,7 @@
 // vidmend-cli --check and --repair run on real folders: exit statuses, the
 // JSON read back by a JSON parser, and a repair killed part way.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,18 @@ TEST_F(CheckRepairTest, FileReachedTwiceIsExaminedOnce) {
   EXPECT_EQ(ModifiedTime(source + "/b.mpg"), RecordedAt());
 }
 
+TEST_F(CheckRepairTest, FileHeldByAnotherRepairIsAnErrorThatSaysSo) {
+  WriteFile(source + "/a.mpg", kNeedsRepair, RecordedAt());
+  const int held = ::open((source + "/a.mpg").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const CliResult r = Run({"--repair", source});
+  ::close(held);
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_EQ(CountOf(r.out, ": another repair of it is running"), 1) << r.out;
+  EXPECT_EQ(ReadFile(source + "/a.mpg"), kNeedsRepair);
+}
+
 TEST_F(CheckRepairTest, SpecialFilesAreNeverOpened) {
   WriteFile(source + "/a.mpg", kCorrect);
   ASSERT_EQ(::mkfifo((source + "/pipe.mpg").c_str(), 0644), 0);
@@ -236,10 +249,15 @@ class StoppedRepairTest : public CheckRepairTest {
   char unmended = 0;
 };
 
+// The kill leaves the time of the kill on the file; the time it had was kept
+// beside it, and the next repair gives it back.
 TEST_F(StoppedRepairTest, RepairKilledPartWayIsFinishedByTheNextRun) {
   const CliResult r = RepairStoppedBy(SIGKILL);
   ASSERT_EQ(r.signal, SIGKILL) << "the repair ended before it could be killed\n" << Describe(r);
   ExpectFinishedByTheNextRepair();
+  EXPECT_EQ(ModifiedTime(stopped), RecordedAt());
+  const CliResult checked = Run({"--check", stopped});
+  EXPECT_TRUE(checked.exited && checked.exitCode == 0) << Describe(checked);
 }
 
 TEST_F(StoppedRepairTest, InterruptedRepairGivesTheTimeBackAndSaysSo) {

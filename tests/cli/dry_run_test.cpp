@@ -34,25 +34,35 @@ class DryRunTest : public CliRunTest {
 };
 
 TEST_F(DryRunTest, TwoRecordingsOfOneSecondMeetTheSameQuestion) {
-  // Of a and b, whichever comes first is copied; both are of one size.
+  // Of a and b, whichever comes first is copied; both are of one size. With
+  // -f as without it, the second never replaces the copy of the first.
   const Recording a = NarrowRecording(0x23);
   const Recording b = NarrowRecording(0x33);
   WriteFile(source + "/a.mpg", a.source, RecordedAt());
   WriteFile(source + "/b.mpg", b.source, RecordedAt());
   WriteFile(source + "/c.mpg", LongRecording().source, RecordedAt() + 60);
-  Remember();
-
-  const auto [dry, real] = RunBoth({"--on-error=ignore", source, target});
-  EXPECT_TRUE(real.exited && real.exitCode == 3) << Describe(real);
-  EXPECT_TRUE(dry.exited && dry.exitCode == 3) << Describe(dry);
-  for (const CliResult* r : {&dry, &real}) {
-    EXPECT_EQ(CountOf(r->err, "error code 17 (File exists)"), 1) << Describe(*r);
-  }
-  // The same count of files and bytes.
   const std::string bytes = HumanSize(a.copy.size() + LongRecording().copy.size());
-  EXPECT_NE(dry.out.find("2 files to copy, " + bytes + ", 1 skipped"), std::string::npos)
-      << Describe(dry);
-  EXPECT_NE(real.out.find("2 files copied, " + bytes), std::string::npos) << Describe(real);
+
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "with -f" : "without -f");
+    std::filesystem::remove_all(target);
+    MakeFolders(target);
+    Remember();
+    std::vector<std::string> arguments = {"--on-error=ignore", source, target};
+    if (overwrite) arguments.insert(arguments.begin(), "-f");
+
+    const auto [dry, real] = RunBoth(arguments);
+    EXPECT_TRUE(real.exited && real.exitCode == 3) << Describe(real);
+    EXPECT_TRUE(dry.exited && dry.exitCode == 3) << Describe(dry);
+    for (const CliResult* r : {&dry, &real}) {
+      EXPECT_EQ(CountOf(r->err, "error code 17 (File exists)"), 1) << Describe(*r);
+    }
+    // The same count of files and bytes.
+    EXPECT_NE(dry.out.find("2 files to copy, " + bytes + ", 1 skipped"), std::string::npos)
+        << Describe(dry);
+    EXPECT_NE(real.out.find("2 files copied, " + bytes), std::string::npos)
+        << Describe(real);
+  }
 }
 
 TEST_F(DryRunTest, ReadOnlyTargetMeetsTheWriteFailure) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "fake_host.h"
 #include "recording_files.h"
 
@@ -19,6 +21,7 @@ class FakeRecordingFiles : public RecordingFiles {
   static constexpr std::int64_t kModified = 1000;
   static constexpr ErrorCode kNotFound = 2;
   static constexpr ErrorCode kAccessDenied = 13;
+  static constexpr ErrorCode kHeld = 11;
 
   struct WriteCall {
     std::string path;
@@ -30,6 +33,9 @@ class FakeRecordingFiles : public RecordingFiles {
 
   std::set<std::string> readOnly;                // OpenReadWrite fails: kAccessDenied
   std::map<std::string, ErrorCode> readFailure;  // every ReadAt fails with the code
+  std::set<std::string> heldByAnotherRepair;     // OpenReadWrite fails: kHeld
+  ErrorCode keepFailure = 0;                     // KeepRecord fails with it
+  ErrorCode restoreFailure = 0;                  // RestoreTimes fails with it
   // Called after each read of path at offset; it may change the file.
   std::function<void(const std::string& path, std::uint64_t offset)> afterRead;
   std::vector<WriteCall> writes;
@@ -52,9 +58,9 @@ class FakeRecordingFiles : public RecordingFiles {
   }
   FileHandle OpenRead(const std::string& path) override { return Open("OpenRead", path); }
   FileHandle OpenReadWrite(const std::string& path) override {
-    if (readOnly.count(path)) {
+    if (readOnly.count(path) || heldByAnotherRepair.count(path)) {
       log.push_back("OpenReadWrite " + path);
-      error_ = kAccessDenied;
+      error_ = readOnly.count(path) ? kAccessDenied : kHeld;
       return kInvalidHandle;
     }
     return Open("OpenReadWrite", path);
@@ -95,6 +101,10 @@ class FakeRecordingFiles : public RecordingFiles {
   }
   bool RestoreTimes(FileHandle file, const FileStamp& stamp) override {
     log.push_back("RestoreTimes " + open_.at(file));
+    if (restoreFailure) {
+      error_ = restoreFailure;
+      return false;
+    }
     Modified(open_.at(file)) = stamp.modified;
     return true;
   }
@@ -102,6 +112,33 @@ class FakeRecordingFiles : public RecordingFiles {
     log.push_back("Flush " + open_.at(file));
     return true;
   }
+  bool KeepRecord(FileHandle file, const std::string& path, const std::string& record) override {
+    log.push_back("KeepRecord " + path);
+    EXPECT_EQ(open_.at(file), path);
+    if (keepFailure) {
+      error_ = keepFailure;
+      return false;
+    }
+    Record(path) = record;
+    return true;
+  }
+  bool KeptRecord(FileHandle file, const std::string& path, std::string& record) override {
+    EXPECT_EQ(open_.at(file), path);
+    const auto it = records_.find(Key(path));
+    record = it == records_.end() ? "" : it->second;
+    return true;
+  }
+  bool DropRecord(FileHandle file, const std::string& path) override {
+    log.push_back("DropRecord " + path);
+    EXPECT_EQ(open_.at(file), path);
+    records_.erase(Key(path));
+    return true;
+  }
+  bool HeldByAnotherRepair(ErrorCode code) const override { return code == kHeld; }
+  // The record kept for the file at path: its times while it is repaired.
+  std::string& Record(const std::string& path) { return records_[Key(path)]; }
+  bool HasRecord(const std::string& path) const { return records_.count(Key(path)) > 0; }
+
   void Close(FileHandle file) override {
     log.push_back("Close " + open_.at(file));
     open_.erase(file);
@@ -138,6 +175,7 @@ class FakeRecordingFiles : public RecordingFiles {
   std::map<FileHandle, std::string> open_;
   std::map<std::string, std::int64_t> modified_;
   std::map<std::string, std::uint64_t> indexes_;
+  std::map<std::string, std::string> records_;
 };
 
 }  // namespace vidmend::testing

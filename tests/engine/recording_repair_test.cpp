@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "camcorder_pack.h"
 #include "fake_recording_files.h"
+#include "kept_times.h"
 #include "picture_format.h"
 #include "recording_examination.h"
 
@@ -96,28 +98,36 @@ TEST_P(ExaminationTest, RepairWritesOnlyTheChangedBytesAndRestoresTheTime) {
   const std::string& original = GetParam().bytes;
   const std::string expected = Corrected(original);
   EXPECT_TRUE(files.Bytes(kPath) == expected) << "the repair differs from the copy pass";
-  std::size_t changed = 0;
-  for (std::size_t i = 0; i < original.size(); ++i) changed += original[i] != expected[i];
-  std::size_t written = 0;
-  for (const auto& write : files.writes) {
-    written += write.bytes.size();
-    // Inside the first sector of its block.
-    EXPECT_LE(write.offset % kBlockSize + write.bytes.size(), 512u) << "at " << write.offset;
+  // One write per mended block, inside the first sector of its block, so
+  // that a block is never left half mended.
+  std::set<std::uint64_t> blocksChanged;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    if (original[i] != expected[i]) blocksChanged.insert(i / kBlockSize);
   }
-  EXPECT_EQ(written, changed);
+  std::set<std::uint64_t> blocksWritten;
+  for (const auto& write : files.writes) {
+    EXPECT_LE(write.offset % kBlockSize + write.bytes.size(), 512u) << "at " << write.offset;
+    EXPECT_TRUE(blocksWritten.insert(write.offset / kBlockSize).second)
+        << "block at " << write.offset << " written twice";
+  }
+  EXPECT_EQ(blocksWritten, blocksChanged);
 
   EXPECT_EQ(files.Modified(kPath), FakeRecordingFiles::kModified);
-  if (changed == 0) {
+  EXPECT_FALSE(files.HasRecord(kPath)) << "its kept times were left behind";
+  if (blocksChanged.empty()) {
     EXPECT_EQ(files.LogOf("OpenReadWrite"), std::vector<std::string>{}) << "opened for writing";
   } else {
-    // The time goes back after the last write, and both are flushed.
+    // The times are kept before the first write; they go back after the
+    // last, are flushed, and only then is the record of them dropped.
     const auto at = [&](const std::string& entry) {
       return std::find(files.log.begin(), files.log.end(), entry) - files.log.begin();
     };
     const auto lastWrite = files.log.rend() -
                            std::find(files.log.rbegin(), files.log.rend(), "WriteAt " + kPath) - 1;
+    EXPECT_LT(at("KeepRecord " + kPath), at("WriteAt " + kPath));
     EXPECT_LT(lastWrite, at("RestoreTimes " + kPath));
     EXPECT_LT(at("RestoreTimes " + kPath), at("Flush " + kPath));
+    EXPECT_LT(at("Flush " + kPath), at("DropRecord " + kPath));
   }
   EXPECT_TRUE(files.AllClosed());
 
@@ -144,6 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                         RecordingStatus::Repaired, {0, 1, 0, 1}},
         ExaminationCase{"short_last_block_without_them", kDone + kWide.substr(0, 133),
                         RecordingStatus::Correct, RecordingStatus::Correct, {0, 0, 0, 1}},
+        // The buffer still holds the block read at the same place of the chunk
+        // before: only the bytes of the file count.
+        ExaminationCase{"short_last_block_over_a_whole_one_of_the_chunk_before",
+                        Repeat(kWide, kExaminationChunk / kBlockSize) + kWide.substr(0, 133),
+                        RecordingStatus::NeedsRepair, RecordingStatus::Repaired, {512, 0, 0, 0}},
         ExaminationCase{"pack_one_byte_off_a_block_boundary", "z" + kWide + kPlain.substr(1),
                         RecordingStatus::Other, RecordingStatus::Other, {0, 0, 0, 0}},
         // Several chunks, with corrections on both sides of every chunk boundary.
@@ -251,6 +266,90 @@ TEST_F(ExaminationFailureTest, StopEndsARepairBetweenChunks) {
   EXPECT_EQ(files.Modified(kPath), FakeRecordingFiles::kModified);
   EXPECT_EQ(files.LogOf("Flush"), std::vector<std::string>{kPath});
   EXPECT_TRUE(files.AllClosed());
+}
+
+// What cannot be kept, put back or opened for writing leaves the file as it
+// was, or with its times kept for the next run.
+TEST_F(ExaminationFailureTest, TimesThatCannotBeKeptOrPutBack) {
+  files.keepFailure = 28;
+  ExpectError(Examine(RepairMode::Repair), "its times could not be kept before it was mended: error 28");
+  EXPECT_EQ(files.Bytes(kPath), kBytes);
+  EXPECT_EQ(files.LogOf("WriteAt"), std::vector<std::string>{}) << "written without its times kept";
+  files.keepFailure = 0;
+
+  files.heldByAnotherRepair.insert(kPath);
+  ExpectError(Examine(RepairMode::Repair), "another repair of it is running");
+  EXPECT_EQ(files.Bytes(kPath), kBytes);
+  files.heldByAnotherRepair.clear();
+
+  files.restoreFailure = 5;
+  ExpectError(Examine(RepairMode::Repair), "error 5");
+  ASSERT_TRUE(files.HasRecord(kPath)) << "the times were dropped before the file had them back";
+  EXPECT_EQ(DecodeKeptTimes(files.Record(kPath)),
+            (KeptTimes{FakeRecordingFiles::kModified, 0, kBytes.size()}));
+  files.restoreFailure = 0;
+  EXPECT_EQ(Examine(RepairMode::Check).status, RecordingStatus::NeedsRepair);
+  EXPECT_EQ(Examine(RepairMode::Repair).status, RecordingStatus::Repaired);
+  EXPECT_EQ(files.Modified(kPath), FakeRecordingFiles::kModified);
+  EXPECT_FALSE(files.HasRecord(kPath));
+}
+
+// A repair cut off by a kill or a crash leaves the times it kept beside the
+// file, with its bytes in any state between the original and the mended; the
+// next check says the file is not done, and the next repair puts them back.
+TEST(KeptTimesRepairTest, TimesKeptByACutOffRepairArePutBack) {
+  constexpr std::int64_t kRecorded = 1234;
+  constexpr std::int64_t kCutOff = 7777;
+  const std::string original = kWide + kNarrow43 + kDone;
+  const std::string half = Corrected(kWide) + kNarrow43 + kDone;
+  const std::string mended = Corrected(original);
+  const auto kept = [](const std::string& bytes, std::uint64_t sizeOffset = 0) {
+    return EncodeKeptTimes({kRecorded, 0, bytes.size() + sizeOffset});
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string record;
+    RecordingStatus checked;
+    RecordingStatus repaired;
+    std::int64_t modifiedAfter;
+  };
+  const Case cases[] = {
+      {"cut off half-way", half, kept(half), RecordingStatus::NeedsRepair,
+       RecordingStatus::Repaired, kRecorded},
+      {"cut off after its last write", mended, kept(mended), RecordingStatus::NeedsRepair,
+       RecordingStatus::Repaired, kRecorded},
+      // Its bytes were never changed: the file's own time is the right one.
+      {"cut off while the record was written", original, kept(original).substr(0, 20),
+       RecordingStatus::NeedsRepair, RecordingStatus::Repaired, kCutOff},
+      {"record left by another file of that name", mended, kept(mended, 1),
+       RecordingStatus::Correct, RecordingStatus::Correct, kCutOff},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileHost tree;
+    tree.AddFile("/lib/a.mpg", c.bytes);
+    FakeRecordingFiles files(tree);
+    files.Modified("/lib/a.mpg") = kCutOff;
+    files.Record("/lib/a.mpg") = c.record;
+    const auto examine = [&](RepairMode mode) {
+      ExaminedFiles examined;
+      return ExamineRecording(files, "/lib/a.mpg", mode, examined).value_or(RecordingReport{});
+    };
+
+    const RecordingReport checked = examine(RepairMode::Check);
+    EXPECT_EQ(checked.status, c.checked) << checked.error;
+    EXPECT_EQ(files.Record("/lib/a.mpg"), c.record) << "a check changed the record";
+    EXPECT_EQ(files.Modified("/lib/a.mpg"), kCutOff) << "a check changed the time";
+
+    const RecordingReport repaired = examine(RepairMode::Repair);
+    EXPECT_EQ(repaired.status, c.repaired) << repaired.error;
+    EXPECT_TRUE(files.Bytes("/lib/a.mpg") == mended);
+    EXPECT_EQ(files.Modified("/lib/a.mpg"), c.modifiedAfter);
+    EXPECT_FALSE(files.HasRecord("/lib/a.mpg"));
+    EXPECT_EQ(examine(RepairMode::Check).status, RecordingStatus::Correct);
+    EXPECT_TRUE(files.AllClosed());
+  }
 }
 
 TEST(ExamineRecordingTest, FileMetAgainIsExaminedOnce) {

@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case $check in
   lintian)
-    # No error, and no warning but those the README's packaging section accepts.
+    # No error, and no warning but those the developer guide's packaging section accepts.
     command -v lintian >/dev/null || fail "no lintian: run scripts/setup.sh"
     report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
     echo "$report"

@@ -6,14 +6,18 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "mounted_folder.h"
 #include "recording_repair.h"
 #include "scratch_folder.h"
 #include "small_recording.h"
@@ -32,8 +36,10 @@ struct stat StatOf(const std::string& path) {
   return st;
 }
 
+// The access time is given too: a FUSE card driver ignores a modification
+// time that comes without one.
 void SetModified(const std::string& path, const struct timespec& when) {
-  const struct timespec times[2] = {{0, UTIME_OMIT}, when};
+  const struct timespec times[2] = {when, when};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << std::strerror(errno);
 }
 
@@ -90,7 +96,7 @@ TEST_F(RecordingRepairPosixTest, TwoRepairsOfOneFileNeverWriteAtOnce) {
   ASSERT_NE(first, kInvalidHandle);
   const RecordingReport report = Examine(RepairMode::Repair, path);
   EXPECT_EQ(report.status, RecordingStatus::Error);
-  EXPECT_EQ(report.error, std::strerror(EWOULDBLOCK));
+  EXPECT_EQ(report.error, "another repair of it is running");
   files.Close(first);
   EXPECT_TRUE(testing::ReadFile(path) == kRecording) << "the file was changed";
   EXPECT_EQ(Examine(RepairMode::Repair, path).status, RecordingStatus::Repaired);
@@ -153,6 +159,80 @@ TEST_F(RecordingRepairPosixTest, FileOnReadOnlyMediaIsAnErrorButCanBeChecked) {
   EXPECT_EQ(refused.status, RecordingStatus::Error);
   EXPECT_EQ(refused.error, std::strerror(EROFS));
   EXPECT_TRUE(testing::ReadFile(media + "/a.mpg") == kRecording) << "the file was changed";
+}
+
+// A repair killed after its first chunk leaves the file half mended, with the
+// time of the kill. It kept the file's times on disk before it changed a byte
+// (in an extended attribute, or in a hidden file beside it where the file
+// system keeps none), so the next check says the file is not done and the next
+// repair, by whatever name, gives the times back and clears what kept them.
+TEST(KilledRepairTest, NextRepairPutsTheTimesBack) {
+  testing::ScratchFolder disk;
+  testing::ScratchFolder links;
+  testing::MountedFolder card({"mkfs.exfat"}, 8, "mount.exfat-fuse");
+  struct Place {
+    const char* name;
+    std::string folder;
+    bool recordFile;  // the file system keeps no user attributes
+  };
+  std::vector<Place> places = {{"a folder on the disk", disk.path(), false}};
+  if (card.Mounted()) places.push_back({"an exFAT card", card.path(), true});
+  const std::string between(kExaminationChunk - kRecording.size(), 'y');
+  const std::string original = kRecording + between + kRecording;
+  const std::string mended = kRepaired + between + kRepaired;
+
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    const std::string path = place.folder + "/a.mpg";
+    const std::string recordFile = place.folder + "/.a.mpg.vidmend-times";
+    testing::WriteFile(path, original);
+    SetModified(path, kRecordedAt);
+    const struct stat before = StatOf(path);  // as precise as the file system keeps it
+    ASSERT_EQ(before.st_mtim.tv_sec, kRecordedAt.tv_sec);
+
+    const std::string link = links / (std::string(place.name) + ".mpg");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixRecordingFiles files;
+      ExaminedFiles examined;
+      int asked = 0;
+      ExamineRecording(files, link, RepairMode::Repair, examined, [&asked] {
+        if (++asked == 2) raise(SIGKILL);  // before the second chunk
+        return false;
+      });
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_TRUE(testing::ReadFile(path) ==
+                kRepaired + between + kRecording) << "not cut off after its first chunk";
+    EXPECT_NE(StatOf(path).st_mtim.tv_sec, before.st_mtim.tv_sec);
+    char value[64];
+    const bool inAttribute = getxattr(path.c_str(), "user.vidmend.times", value, sizeof value) > 0;
+    EXPECT_EQ(inAttribute, !place.recordFile);
+    EXPECT_EQ(access(recordFile.c_str(), F_OK) == 0, place.recordFile);
+
+    PosixRecordingFiles files;
+    ExaminedFiles checked;
+    EXPECT_EQ(ExamineRecording(files, path, RepairMode::Check, checked)->status,
+              RecordingStatus::NeedsRepair);
+    ExaminedFiles repaired;
+    const auto report = ExamineRecording(files, path, RepairMode::Repair, repaired);
+    EXPECT_EQ(report->status, RecordingStatus::Repaired) << report->error;
+    EXPECT_TRUE(testing::ReadFile(path) == mended);
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_LT(getxattr(path.c_str(), "user.vidmend.times", value, sizeof value), 0);
+    EXPECT_NE(access(recordFile.c_str(), F_OK), 0) << "the record file was left behind";
+    ExaminedFiles again;
+    EXPECT_EQ(ExamineRecording(files, path, RepairMode::Check, again)->status,
+              RecordingStatus::Correct);
+  }
 }
 
 }  // namespace

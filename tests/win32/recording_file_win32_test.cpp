@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kept_times.h"
 #include "recording_file_win32.h"
 #include "recording_repair.h"
 #include "scratch_folder.h"
@@ -100,6 +101,48 @@ TEST_F(RecordingRepairWin32Test, FileAnotherProgramWritesIsLeftAlone) {
   EXPECT_EQ(refused.status, RecordingStatus::Error);
   EXPECT_EQ(refused.error, files.ErrorText(ERROR_SHARING_VIOLATION));
   EXPECT_TRUE(test::ReadWholeFile(path) == kRecording) << "the file was changed";
+}
+
+// While a file is mended its times are kept in a hidden file beside it, gone
+// once the file has them back; a record left by a repair cut off by a crash
+// makes the file need repair, and the next repair gives the times back.
+TEST_F(RecordingRepairWin32Test, TimesAreKeptBesideTheFileUntilItHasThemBack) {
+  const std::string recordFile = folder / ".MOV001.MPG.vidmend-times";
+  const std::string between(kExaminationChunk - kRecording.size(), 'y');
+  test::WriteWholeFile(path, kRecording + between + kRecording);
+  ASSERT_TRUE(SetTimes(path));
+  const Times before = TimesOf(path);
+
+  DWORD whileMended = INVALID_FILE_ATTRIBUTES;
+  int asked = 0;
+  ExaminedFiles examined;
+  const auto report = ExamineRecording(files, path, RepairMode::Repair, examined, [&] {
+    if (++asked == 2) whileMended = GetFileAttributesA(recordFile.c_str());
+    return false;
+  });
+  EXPECT_EQ(report->status, RecordingStatus::Repaired) << report->error;
+  ASSERT_NE(whileMended, INVALID_FILE_ATTRIBUTES) << "no times kept while it was mended";
+  EXPECT_TRUE(whileMended & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(GetFileAttributesA(recordFile.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Ticks(TimesOf(path).written), kWrittenTicks);
+
+  // As a crash after the first write leaves it: half mended, today's time.
+  test::WriteWholeFile(path, kRepaired + between + kRecording);
+  const FileHandle file = files.OpenReadWrite(path);
+  ASSERT_NE(file, kInvalidHandle);
+  const KeptTimes kept{static_cast<std::int64_t>(Ticks(before.written)),
+                       static_cast<std::int64_t>(Ticks(before.created)),
+                       kRecording.size() * 2 + between.size()};
+  EXPECT_TRUE(files.KeepRecord(file, path, EncodeKeptTimes(kept)));
+  files.Close(file);
+  EXPECT_NE(Ticks(TimesOf(path).written), kWrittenTicks);
+  EXPECT_EQ(Examine(RepairMode::Check).status, RecordingStatus::NeedsRepair);
+  const RecordingReport again = Examine(RepairMode::Repair);
+  EXPECT_EQ(again.status, RecordingStatus::Repaired) << again.error;
+  EXPECT_TRUE(test::ReadWholeFile(path) == kRepaired + between + kRepaired);
+  EXPECT_EQ(Ticks(TimesOf(path).written), kWrittenTicks);
+  EXPECT_EQ(GetFileAttributesA(recordFile.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Examine(RepairMode::Check).status, RecordingStatus::Correct);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ void CWnd::GetClientRect(CRect* rect) const {
 
 void CWnd::GetWindowText(CString& text) const { text = CString(ui::WindowText(m_hWnd)); }
 
+void CWnd::SetWindowText(const char* text) { ui::SetText(m_hWnd, text); }
+
 int CComboBox::GetCurSel() const { return ui::ComboSelection(m_hWnd); }
 
 int CComboBox::SetCurSel(int index) { return ui::SelectComboItem(m_hWnd, index); }

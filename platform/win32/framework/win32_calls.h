@@ -79,6 +79,13 @@ PaintState* BeginPaint(Window window, Dc& dc);
 void EndPaint(PaintState* state);
 bool DrawIcon(Dc dc, int x, int y, Icon icon);
 
+// The taskbar button: progress (percent 0 to 100) and flashing until the
+// window comes to the front.
+enum class TaskbarState { None, Normal, Paused, Error };
+void ShowTaskbarProgress(Window window, TaskbarState state, int percent);
+bool IsForeground(Window window);
+void FlashTaskbarButton(Window window);
+
 // Resources, message boxes and the rest.
 Icon LoadProgramIcon(unsigned id);
 int ShowMessageBox(Window owner, const char* text, const char* caption, unsigned type);

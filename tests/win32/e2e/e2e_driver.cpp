@@ -9,13 +9,16 @@
 //   e2e_driver fields                        prints the main dialog's inputs
 //   e2e_driver fill FROM FROM-EXT TO TO-EXT  types the four fields
 //   e2e_driver enter                         Enter in the field that has the focus
-//   e2e_driver answer CAPTION BUTTON TEXT OWNER SECONDS
+//   e2e_driver answer CAPTION BUTTON TEXT OWNER SECONDS [HOLD]
 //                                            a message box with CAPTION whose text
 //                                            holds TEXT (each of its parts between
 //                                            "|") is answered with BUTTON
-//                                            (ok, abort, retry, ignore); OWNER is
+//                                            (ok, abort, retry, ignore), after HOLD
+//                                            seconds (for a screenshot); OWNER is
 //                                            "main" (owned by the main dialog,
 //                                            which it disables) or "none"
+//   e2e_driver title                         prints the main dialog's title, which
+//                                            shows a pass's progress
 //   e2e_driver about SECONDS [HOLD]          the window menu's About entry opens the
 //                                            About box; its OK closes it again, after
 //                                            HOLD seconds (for a screenshot)
@@ -164,7 +167,7 @@ std::string OneLine(std::string text) {
 }
 
 int Usage() {
-  std::fputs("usage: e2e_driver wait|gone|rect|fields|fill|enter|answer|about|close ...\n",
+  std::fputs("usage: e2e_driver wait|gone|rect|title|fields|fill|enter|answer|about|close ...\n",
              stderr);
   return 2;
 }
@@ -200,6 +203,26 @@ int Rect(const std::string& caption) {
   RECT r;
   if (window == nullptr || !GetWindowRect(window, &r)) return Fail("no \"" + caption + "\"");
   std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+  return 0;
+}
+
+// The main dialog whatever its title says: the dialog with the status line.
+BOOL CALLBACK FindMainByControls(HWND window, LPARAM found) {
+  char className[16] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::strcmp(className, kDialogClass) != 0 || !IsWindowVisible(window) ||
+      GetDlgItem(window, kStatusSource) == nullptr || GetDlgItem(window, kFromDirectory) == nullptr) {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+int Title() {
+  HWND main = nullptr;
+  EnumWindows(FindMainByControls, reinterpret_cast<LPARAM>(&main));
+  if (main == nullptr) return Fail("no main dialog");
+  std::printf("%s\n", TextOf(main).c_str());
   return 0;
 }
 
@@ -278,7 +301,7 @@ int Enter() {
 }
 
 int Answer(const std::string& caption, const std::string& buttonName, const std::string& expected,
-           const std::string& owner, double seconds) {
+           const std::string& owner, double seconds, double hold) {
   const int buttonId = ButtonId(buttonName);
   if (buttonId == 0 || (owner != "main" && owner != "none")) return Usage();
   HWND box = WaitForDialog(caption, seconds);
@@ -299,6 +322,7 @@ int Answer(const std::string& caption, const std::string& buttonName, const std:
     Click(box, buttonId);
     return Fail(fault);
   }
+  Sleep(static_cast<DWORD>(hold * 1000));
   if (!Click(box, buttonId)) return Fail("\"" + caption + "\" has no " + buttonName + " button");
   if (!WaitUntilGone(box, seconds)) return Fail("\"" + caption + "\" stays open");
   return Pass("\"" + caption + "\" answered " + buttonName);
@@ -345,9 +369,11 @@ int main(int argc, char** argv) {
   if (command == "fields" && args.size() == 1) return Fields();
   if (command == "fill" && args.size() == 5) return Fill(args[1], args[2], args[3], args[4]);
   if (command == "enter" && args.size() == 1) return Enter();
-  if (command == "answer" && args.size() == 6) {
-    return Answer(args[1], args[2], args[3], args[4], seconds(5));
+  if (command == "answer" && (args.size() == 6 || args.size() == 7)) {
+    return Answer(args[1], args[2], args[3], args[4], seconds(5),
+                  args.size() == 7 ? seconds(6) : 0);
   }
+  if (command == "title" && args.size() == 1) return Title();
   if (command == "about" && args.size() == 2) return About(seconds(1), 0);
   if (command == "about" && args.size() == 3) return About(seconds(1), seconds(2));
   if (command == "close" && args.size() == 2) return Close(seconds(1));

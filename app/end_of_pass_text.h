@@ -1,0 +1,29 @@
+// The box at the end of a copy pass: "Done" only when every file found was
+// copied with its recording time; otherwise what happened, in plain words,
+// most important first.
+#pragma once
+
+#include <string>
+
+#include "pass_recorder.h"
+
+inline constexpr char kPassCompleteCaption[] = "Copying Complete";
+inline constexpr char kPassStoppedCaption[] = "Copying Stopped";
+inline constexpr char kPassDoneText[] = "Done";
+
+struct EndOfPassBox {
+  std::string text;
+  std::string caption;
+  bool warning = false;  // false only for "Done"
+};
+
+// How the host words its error codes.
+struct ErrorWording {
+  bool (*isNotFound)(vidmend::ErrorCode code);
+  std::string (*describe)(vidmend::ErrorCode code);
+};
+
+EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors);
+
+// The first line of a box's text, for a notification.
+std::string FirstLine(const std::string& text);

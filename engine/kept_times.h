@@ -1,0 +1,34 @@
+// The times a recording had before its repair began, kept beside it while it
+// is being mended so that a run cut off half-way (a crash, a kill, a power
+// cut) leaves them for the next run to put back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vidmend {
+
+struct KeptTimes {
+  // In the host's units, as in FileStamp.
+  std::int64_t modified = 0;
+  std::int64_t created = 0;
+  // The file's size when they were kept: a repair never changes it, so a
+  // record whose size differs was left by another file of the same name.
+  std::uint64_t size = 0;
+
+  bool operator==(const KeptTimes&) const = default;
+};
+
+// One short line of text.
+std::string EncodeKeptTimes(const KeptTimes& times);
+// Empty for anything EncodeKeptTimes did not write whole: a record cut off
+// while it was written was never complete, so its file was not yet changed.
+std::optional<KeptTimes> DecodeKeptTimes(const std::string& record);
+
+// The name of the hidden file that keeps the times of the file at path where
+// the file system cannot keep them with the file itself: ".NAME.vidmend-times"
+// in the same folder.
+std::string KeptTimesFileName(const std::string& path, const std::string& separators);
+
+}  // namespace vidmend

@@ -1,0 +1,205 @@
+// The box at the end of a pass, from what a real pass over a fake host
+// reports: one table of what can happen, with the exact texts.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "end_of_pass_text.h"
+#include "fake_host.h"
+#include "pass_plan.h"
+#include "pass_recorder.h"
+
+namespace {
+
+using vidmend::PromptAnswer;
+using vidmend::testing::FakeFileHost;
+
+constexpr vidmend::ErrorCode kNotFound = 3;
+constexpr vidmend::ErrorCode kDenied = 13;
+
+const ErrorWording kWording{
+    [](vidmend::ErrorCode code) { return code == kNotFound; },
+    [](vidmend::ErrorCode code) {
+      return code == kDenied ? std::string("Permission denied") : "error " + std::to_string(code);
+    }};
+
+// The dialog's recorder, answering questions from a script.
+class ScriptedRecorder : public PassRecorder {
+ public:
+  std::deque<PromptAnswer> answers;  // Abort when the script runs out
+  PromptAnswer AskAbortRetryIgnore(const std::string&) override {
+    if (answers.empty()) return PromptAnswer::Abort;
+    const PromptAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void SetStatusLabel(int, const std::string&) override {}
+};
+
+// A card of recordings a minute apart, each named after its own time.
+void AddRecordings(FakeFileHost& files, const std::string& folder, int count, int first = 1) {
+  for (int i = first; i < first + count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "MOV%03d.MPG", i);
+    files.AddFile(folder + name, std::string(3000, 'v'), 1246095230 + 60 * i);
+  }
+}
+
+struct Case {
+  const char* name;
+  std::function<void(FakeFileHost&, vidmend::CopyOptions&)> setUp;
+  std::deque<PromptAnswer> answers;
+  std::string text;
+  std::string caption;
+  bool warning;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class EndOfPass : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EndOfPass, SaysWhatHappened) {
+  const Case& c = GetParam();
+  FakeFileHost files;
+  files.AddFolder("/card");
+  files.AddFolder("/videos");
+  vidmend::CopyOptions options;
+  options.fromDirectory = "/card/";
+  options.toDirectory = "/videos/";
+  options.fromExtension = "mpg";
+  options.toExtension = "mpg";
+  c.setUp(files, options);
+
+  ScriptedRecorder user;
+  user.answers = c.answers;
+  const vidmend::PassPlan plan = vidmend::PlanPass(files, options, false);
+  user.BeginRecord(options, plan.files, plan.bytes);
+  if (!vidmend::CopyDirectory(vidmend::Host{files, user}, options)) {
+    user.Record().completed = false;
+  }
+  user.Record().sourceHasSubFolder = HasSubFolder(files, options.fromDirectory);
+
+  const EndOfPassBox box = DescribePass(user.Record(), kWording);
+  EXPECT_EQ(box.text, c.text);
+  EXPECT_EQ(box.caption, c.caption);
+  EXPECT_EQ(box.warning, c.warning);
+}
+
+const auto kNone = [](FakeFileHost&, vidmend::CopyOptions&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, EndOfPass,
+    ::testing::Values(
+        Case{"EveryFileCopied",
+             [](FakeFileHost& files, vidmend::CopyOptions&) { AddRecordings(files, "/card/", 3); },
+             {}, "Done", "Copying Complete", false},
+        Case{"SourceFolderMissing",
+             [](FakeFileHost&, vidmend::CopyOptions& options) {
+               options.fromDirectory = "/crad/";
+             },
+             {}, "The folder /crad/ was not found. Nothing was copied.", "Copying Complete",
+             true},
+        Case{"SourceFolderUnreadable",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 2);
+               files.FailOn("FindFirst", "/card", {kDenied, kDenied});
+             },
+             {},
+             "The folder /card/ could not be read: Permission denied. Nothing was copied.",
+             "Copying Complete", true},
+        Case{"NothingFound", kNone, {},
+             "No files with the extension \"mpg\" were found in /card/.", "Copying Complete",
+             true},
+        Case{"NothingFoundBesideASubFolder",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               files.AddFolder("/card/DCIM");
+               AddRecordings(files, "/card/DCIM/", 1);
+             },
+             {},
+             "No files with the extension \"mpg\" were found in /card/. Sub-folders were not "
+             "searched: tick \"Copy from subdirectories too\".",
+             "Copying Complete", true},
+        Case{"NothingFoundInSubFoldersEither",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               files.AddFolder("/card/DCIM");
+               options.copyFromSubDirs = true;
+             },
+             {}, "No files with the extension \"mpg\" were found in /card/ or its sub-folders.",
+             "Copying Complete", true},
+        Case{"EmptyExtension",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               AddRecordings(files, "/card/", 1);
+               options.fromExtension.clear();
+             },
+             {}, "No files with an empty extension were found in /card/.", "Copying Complete",
+             true},
+        Case{"IgnoredAndSpecialFilesSkipped",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 6);
+               files.AddSpecial("/card/PIPE.MPG");
+               files.FailOn("OpenSource", "/card/MOV003.MPG", {kDenied});
+             },
+             {PromptAnswer::Ignore},
+             "5 of 7 files were copied. 2 were skipped: MOV003.MPG, PIPE.MPG.",
+             "Copying Complete", true},
+        Case{"MoreThanTenSkipped",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 12);
+               for (int i = 1; i <= 12; ++i) {
+                 char name[32];
+                 std::snprintf(name, sizeof name, "/card/MOV%03d.MPG", i);
+                 files.FailOn("OpenSource", name, {kDenied});
+               }
+             },
+             std::deque<PromptAnswer>(12, PromptAnswer::Ignore),
+             "0 of 12 files were copied. 12 were skipped: MOV001.MPG, MOV002.MPG, MOV003.MPG, "
+             "MOV004.MPG, MOV005.MPG, MOV006.MPG, MOV007.MPG, MOV008.MPG, MOV009.MPG, "
+             "MOV010.MPG and 2 more.",
+             "Copying Complete", true},
+        Case{"AbortedInASubFolder",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               options.copyFromSubDirs = true;
+               AddRecordings(files, "/card/", 3);
+               files.AddFolder("/card/DAY2");
+               AddRecordings(files, "/card/DAY2/", 6, 4);
+               files.FailOn("OpenSource", "/card/DAY2/MOV004.MPG", {kDenied});
+             },
+             {PromptAnswer::Abort},
+             "Copying was stopped at DAY2/MOV004.MPG. 3 of 9 files were copied before it.",
+             "Copying Stopped", true},
+        Case{"AbortedAtTheFirstAfterASkip",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 3);
+               files.FailOn("OpenSource", "/card/MOV001.MPG", {kDenied});
+               files.FailOn("OpenSource", "/card/MOV002.MPG", {kDenied});
+             },
+             {PromptAnswer::Ignore, PromptAnswer::Abort},
+             "Copying was stopped at MOV002.MPG. 0 of 3 files were copied before it. 1 was "
+             "skipped: MOV001.MPG.",
+             "Copying Stopped", true},
+        Case{"CopiesWithoutTheirRecordingTime",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 3);
+               files.unstorableTimes = {"/videos/20090627-093450.mpg",
+                                        "/videos/20090627-093550.mpg"};
+             },
+             {},
+             "3 of 3 files were copied.\n\n2 copies could not be given their recording time: "
+             "20090627-093450.mpg, 20090627-093550.mpg.",
+             "Copying Complete", true},
+        Case{"SubFolderUnreadable",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               options.copyFromSubDirs = true;
+               AddRecordings(files, "/card/", 1);
+               files.AddFolder("/card/DAY2");
+               // Both the count before the pass and the pass meet the fault.
+               files.FailOn("FindFirst", "/card/DAY2", {kDenied, kDenied});
+             },
+             {},
+             "1 of 1 file was copied.\n\n1 folder could not be read: /card/DAY2/ (Permission "
+             "denied).",
+             "Copying Complete", true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
