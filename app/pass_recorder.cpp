@@ -50,6 +50,10 @@ void PassRecorder::FolderNotListed(const std::string& path, vidmend::ErrorCode c
   m_record.foldersNotRead.emplace_back(path, code);
 }
 
+void PassRecorder::EntryNotExamined(const std::string& path, vidmend::ErrorCode code) {
+  m_record.foldersNotRead.emplace_back(path, code);
+}
+
 void PassRecorder::NoteSkipped(const std::string& path) { m_record.skipped.push_back(path); }
 
 bool HasSubFolder(vidmend::FileHost& files, const std::string& folder) {

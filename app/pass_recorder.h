@@ -53,6 +53,8 @@ class PassRecorder : public vidmend::UserHost {
   void CopyProgress(std::uint64_t bytesSoFar) override;
   void SpecialFileSkipped(const std::string& path) override;
   void FolderNotListed(const std::string& path, vidmend::ErrorCode code) override;
+  // Such an entry may be a folder: it counts as one not read.
+  void EntryNotExamined(const std::string& path, vidmend::ErrorCode code) override;
 
   // An entry that the pass passed over for a reason of its own.
   void NoteSkipped(const std::string& path);

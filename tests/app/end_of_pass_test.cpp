@@ -199,6 +199,17 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "1 of 1 file was copied.\n\n1 folder could not be read: /card/DAY2/ (Permission "
              "denied).",
+             "Copying Complete", true},
+        // An entry that cannot be looked at may be a folder that was not walked.
+        Case{"SubFolderNotExamined",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               options.copyFromSubDirs = true;
+               AddRecordings(files, "/card/", 1);
+               files.AddUnexamined("/card/DAY2", kDenied);
+             },
+             {},
+             "1 of 1 file was copied.\n\n1 folder could not be read: /card/DAY2 (Permission "
+             "denied).",
              "Copying Complete", true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
