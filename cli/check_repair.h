@@ -2,9 +2,8 @@
 // and mended in place, one line per file and a summary.
 #pragma once
 
-#include <cstdio>
-
 #include "check_repair_line.h"
+#include "output_stream.h"
 
 namespace vidmend::cli {
 
@@ -16,6 +15,6 @@ enum CheckRepairExit {
 
 // Runs the examination on this platform's files, writing to out (results)
 // and err (notices); returns the exit status.
-int RunCheckOrRepair(const CheckRepairLine& line, std::FILE* out, std::FILE* err);
+int RunCheckOrRepair(const CheckRepairLine& line, OutputStream& out, OutputStream& err);
 
 }  // namespace vidmend::cli

@@ -1,31 +1,21 @@
 #include "check_repair_line.h"
 
-#include <optional>
+#include "command_line.h"
+
 
 namespace vidmend::cli {
 namespace {
 
-constexpr char kCheck[] = "--check";
-constexpr char kRepair[] = "--repair";
-
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& arguments) : args_(arguments) {}
+  explicit Parser(const Arguments& arguments) : arguments_(arguments) {}
 
   CheckRepairParse Run() {
-    bool optionsEnded = false;
-    for (index_ = 0; index_ < args_.size() && error_.empty(); ++index_) {
-      const std::string& arg = args_[index_];
-      if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-        request().paths.push_back(arg);
-      } else if (arg == "--") {
-        optionsEnded = true;
-      } else if (arg.rfind("--", 0) == 0) {
-        LongOption(arg.substr(2));
-      } else {
-        ShortOptions(arg);
-      }
+    error_ = arguments_.error.empty() ? RepeatedValueFault(arguments_) : arguments_.error;
+    for (const GivenOption& given : arguments_.options) {
+      if (error_.empty()) Take(given);
     }
+    request().paths = arguments_.operands;
     if (error_.empty() && !result_.help) Check();
     return {result_, error_};
   }
@@ -34,10 +24,10 @@ class Parser {
   ExaminationRequest& request() { return result_.request; }
 
   void Check() {
-    if (modes_ > 1) {
+    if (Given(arguments_, OptionId::Check) && Given(arguments_, OptionId::Repair)) {
       error_ = "--check and --repair go alone";
     } else if (result_.dryRun && request().mode != RepairMode::Repair) {
-      error_ = "-n goes with --repair";
+      error_ = OptionName(OptionId::DryRun) + " goes with --repair";
     } else if (request().paths.empty()) {
       error_ = "a file or folder to examine is needed";
     } else if (request().extension.empty()) {
@@ -50,80 +40,35 @@ class Parser {
     }
   }
 
-  void SetExtension(const std::optional<std::string>& attached, const std::string& name) {
-    std::optional<std::string> value = attached;
-    if (!value && index_ + 1 < args_.size()) value = args_[++index_];
-    if (!value) {
-      error_ = "option " + name + " needs a value";
-      return;
-    }
-    request().extension = !value->empty() && (*value)[0] == '.' ? value->substr(1) : *value;
-  }
-
-  void LongOption(const std::string& text) {
-    const std::size_t equals = text.find('=');
-    const std::string name = text.substr(0, equals);
-    if (name == "extension") {
-      SetExtension(equals == std::string::npos ? std::nullopt
-                                               : std::optional(text.substr(equals + 1)),
-                   "--extension");
-      return;
-    }
-    if (equals != std::string::npos) {
-      error_ = "option --" + name + " takes no value";
-    } else if ("--" + name == kCheck) {
-      ++modes_;
-    } else if ("--" + name == kRepair) {
-      ++modes_;
-      request().mode = RepairMode::Repair;
-    } else if (name == "recursive") {
-      request().recursive = true;
-    } else if (name == "json") {
-      result_.json = true;
-    } else if (name == "dry-run") {
-      result_.dryRun = true;
-    } else if (name == "help") {
-      result_.help = true;
-    } else {
-      error_ = "option --" + name + " does not go with --check or --repair";
+  void Take(const GivenOption& given) {
+    switch (given.id) {
+      case OptionId::Extension:
+        error_ = EqualsSlipFault(given);
+        request().extension = WithoutLeadingDot(*given.value);
+        break;
+      case OptionId::Check: break;
+      case OptionId::Repair: request().mode = RepairMode::Repair; break;
+      case OptionId::Recursive: request().recursive = true; break;
+      case OptionId::Json: result_.json = true; break;
+      case OptionId::DryRun: result_.dryRun = true; break;
+      case OptionId::Help: result_.help = true; break;
+      default:
+        error_ = "option " + OptionName(given.id) + " does not go with --check or --repair";
     }
   }
 
-  void ShortOptions(const std::string& arg) {
-    for (std::size_t i = 1; i < arg.size() && error_.empty(); ++i) {
-      switch (arg[i]) {
-        case 'e': {
-          const std::string rest = arg.substr(i + 1);
-          SetExtension(rest.empty() ? std::nullopt : std::optional(rest), "-e");
-          return;
-        }
-        case 'r': request().recursive = true; break;
-        case 'n': result_.dryRun = true; break;
-        case 'h': result_.help = true; break;
-        default:
-          error_ = std::string("option -") + arg[i] + " does not go with --check or --repair";
-      }
-    }
-  }
-
-  const std::vector<std::string>& args_;
-  std::size_t index_ = 0;
-  int modes_ = 0;
+  const Arguments& arguments_;
   std::string error_;
   CheckRepairLine result_;
 };
 
 }  // namespace
 
-bool IsCheckOrRepair(const std::vector<std::string>& arguments) {
-  for (const std::string& arg : arguments) {
-    if (arg == "--") return false;
-    if (arg == kCheck || arg == kRepair) return true;
-  }
-  return false;
+bool IsCheckOrRepair(const Arguments& arguments) {
+  return Given(arguments, OptionId::Check) || Given(arguments, OptionId::Repair);
 }
 
-CheckRepairParse ParseCheckRepairLine(const std::vector<std::string>& arguments) {
+CheckRepairParse ParseCheckRepairLine(const Arguments& arguments) {
   return Parser(arguments).Run();
 }
 

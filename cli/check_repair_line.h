@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "option_table.h"
 #include "recording_examination.h"
 
 namespace vidmend::cli {
@@ -21,8 +22,8 @@ struct CheckRepairParse {
 };
 
 // True when arguments ask for --check or --repair rather than a copy.
-bool IsCheckOrRepair(const std::vector<std::string>& arguments);
+bool IsCheckOrRepair(const Arguments& arguments);
 
-CheckRepairParse ParseCheckRepairLine(const std::vector<std::string>& arguments);
+CheckRepairParse ParseCheckRepairLine(const Arguments& arguments);
 
 }  // namespace vidmend::cli

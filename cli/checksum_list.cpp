@@ -142,7 +142,8 @@ bool EndsMidLine(int fd) {
 }  // namespace
 
 std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const ListGuard& guard,
-                                                 std::string& error) {
+                                                 std::string& error, bool* refused) {
+  bool isRefusal = false;
   bool created = true;
   int fd = OpenList(path, true);
   if (fd < 0 && errno == EEXIST) {
@@ -150,21 +151,26 @@ std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const 
     fd = OpenList(path, false);
   }
   if (fd < 0) {
-    error = errno == ENXIO ? kNotARegularFile : std::strerror(errno);
+    isRefusal = errno == ENXIO;
+    error = isRefusal ? kNotARegularFile : std::strerror(errno);
+    if (refused) *refused = isRefusal;
     return nullptr;
   }
   std::error_code resolving;
   const std::filesystem::path file = std::filesystem::canonical(NativePath(path), resolving);
   if (!IsRegularFile(fd)) {
     error = kNotARegularFile;
+    isRefusal = true;
   } else if (resolving) {
     error = resolving.message();
   } else if (const std::string refusal = Refusal(fd, file, guard); !refusal.empty()) {
     error = refusal;
+    isRefusal = true;
   } else if (created && !PutFolderEntryOnDisk(file)) {
     error = std::strerror(errno);
   }
   if (!error.empty()) {
+    if (refused) *refused = isRefusal;
     CloseList(fd);
     if (created) std::remove(path.c_str());
     return nullptr;

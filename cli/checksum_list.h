@@ -23,8 +23,10 @@ class ChecksumList {
   // Opens path for appending, creating it (and putting its folder entry on
   // disk) where it is missing. Empty with error set where it cannot be opened
   // or is one that guard refuses; a list created here is then removed.
+  // refused, where given, tells a file that may never be the list (not a
+  // regular file, or one that guard refuses) from a failure of the system.
   static std::unique_ptr<ChecksumList> Open(const std::string& path, const ListGuard& guard,
-                                            std::string& error);
+                                            std::string& error, bool* refused = nullptr);
   ~ChecksumList();
   ChecksumList(const ChecksumList&) = delete;
   ChecksumList& operator=(const ChecksumList&) = delete;

@@ -34,11 +34,13 @@ const char kUsage[] =
     "  -q, --quiet                  print only questions and errors\n"
     "  -h, --help                   show this text\n"
     "  -V, --version                show the version\n"
+    "Long options may be shortened where no other begins alike (--recur).\n"
     "\n"
-    "Exit status: 0 all copied; 1 aborted; 2 bad usage; 3 finished, but some files or\n"
-    "folders were skipped or a copy kept without its recording time; 4 the output\n"
-    "could not be written (a full disk, say); 128+N stopped by signal N (130 for\n"
-    "Ctrl+C), with its unfinished copy removed.\n"
+    "Exit status: 0 all copied; 1 aborted, or a folder or the checksum list could\n"
+    "not be read at the start; 2 bad usage; 3 finished, but some files or folders\n"
+    "were skipped or a copy kept without its recording time; 4 the output could not\n"
+    "be written (a full disk, say); 128+N stopped by signal N (130 for Ctrl+C), with\n"
+    "its unfinished copy and the empty date folders it made removed.\n"
     "\n"
     "--check examines recordings already on disk; --repair mends them in place,\n"
     "writing only the changed bytes and keeping each file's time. PATH is a file\n"
@@ -59,11 +61,11 @@ DateFolderFormat ParseDateFolderLayout(const std::string& text) {
   return it == layouts.end() ? 0 : it->second;
 }
 
-namespace {
-
 std::string WithoutLeadingDot(const std::string& extension) {
   return !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
 }
+
+namespace {
 
 #ifdef _WIN32
 constexpr char kFolderSeparators[] = "/\\:";
@@ -114,76 +116,126 @@ std::string ExtensionFault(const std::string& extension, const char* role) {
   return "";
 }
 
+// Why a target extension cannot be one on every system: Windows drops the
+// dots and spaces that end a name, so the copy would get another name there.
+std::string TargetExtensionFault(const std::string& extension) {
+  const char last = extension.empty() ? 'x' : extension.back();
+  if (last != '.' && last != ' ') return "";
+  return "the extension of the copies '" + extension +
+         "' ends in a dot or a space, which Windows drops from names";
+}
+
+std::string LayoutChoices() {
+  return "use yyyy-mm-dd, dd-mm-yyyy, mm-dd-yyyy, yyyymmdd or 1-4";
+}
+
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& arguments) : args_(arguments) {}
+  explicit Parser(const Arguments& arguments) : arguments_(arguments) {}
 
   ParseResult Run() {
-    std::vector<std::string> folders;
-    std::optional<std::string> targetExtension;
-    bool optionsEnded = false;
-    for (index_ = 0; index_ < args_.size() && error_.empty(); ++index_) {
-      const std::string& arg = args_[index_];
-      if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-        folders.push_back(arg);
-      } else if (arg == "--") {
-        optionsEnded = true;
-      } else if (arg.rfind("--", 0) == 0) {
-        LongOption(arg.substr(2), targetExtension);
-      } else {
-        ShortOptions(arg, targetExtension);
-      }
+    error_ = arguments_.error.empty() ? RepeatedValueFault(arguments_) : arguments_.error;
+    for (const GivenOption& given : arguments_.options) {
+      if (error_.empty()) Take(given);
     }
     CommandLine& line = result_.commandLine;
-    line.options.toExtension = targetExtension.value_or(line.options.fromExtension);
+    line.options.toExtension = targetExtension_.value_or(line.options.fromExtension);
     line.checks.hash = !line.checksumsFile.empty();
-    if (error_.empty() && !line.help && !line.version) {
-      if (folders.size() != 2) {
-        error_ = folders.size() < 2 ? "a source and a target folder are needed"
-                 : layoutAsWord_ ? "a date-folder layout attaches with '=': --date-folders=" +
-                                       *layoutAsWord_ + " or -d" + *layoutAsWord_
-                                 : "too many folders: '" + folders[2] + "'";
-      } else if (folders[0].empty() || folders[1].empty()) {
-        error_ = "a folder name is empty";
-      } else if (line.options.fromExtension.empty()) {
-        error_ = "the extension of the files to copy is empty";
-      } else if (line.options.toExtension.empty()) {
-        error_ = "the extension of the copies is empty";
-      } else {
-        error_ = ExtensionFault(line.options.fromExtension, "the extension of the files to copy");
-        if (error_.empty()) {
-          error_ = ExtensionFault(line.options.toExtension, "the extension of the copies");
-        }
-        if (error_.empty() && !line.checksumsFile.empty()) {
-          error_ = ChecksumListFault(line.options, line.checksumsFile);
-        }
-        line.options.fromDirectory = folders[0];
-        line.options.toDirectory = folders[1];
-      }
-    }
+    if (error_.empty() && !line.help && !line.version) CheckWhole();
     result_.error = error_;
     return result_;
   }
 
  private:
-  // The value of an option that takes one: attached, or the next argument.
-  std::optional<std::string> Value(const std::string& name,
-                                   const std::optional<std::string>& attached) {
-    if (attached) return attached;
-    if (index_ + 1 < args_.size()) return args_[++index_];
-    error_ = "option " + name + " needs a value";
+  void CheckWhole() {
+    CommandLine& line = result_.commandLine;
+    const std::vector<std::string>& folders = arguments_.operands;
+    if (folders.size() != 2) {
+      error_ = folders.size() < 2 ? "a source and a target folder are needed"
+               : LayoutAsWord()   ? "a date-folder layout attaches to its option: " +
+                                      AttachedForms(OptionId::DateFolders, *LayoutAsWord())
+                                  : "too many folders: '" + folders[2] + "'";
+    } else if (folders[0].empty() || folders[1].empty()) {
+      error_ = "a folder name is empty";
+    } else if (line.options.fromExtension.empty()) {
+      error_ = "the extension of the files to copy is empty";
+    } else if (line.options.toExtension.empty()) {
+      error_ = "the extension of the copies is empty";
+    } else {
+      for (const std::string& fault :
+           {ExtensionFault(line.options.fromExtension, "the extension of the files to copy"),
+            ExtensionFault(line.options.toExtension, "the extension of the copies"),
+            TargetExtensionFault(line.options.toExtension),
+            line.checksumsFile.empty() ? "" : ChecksumListFault(line.options, line.checksumsFile)}) {
+        if (error_.empty()) error_ = fault;
+      }
+      line.options.fromDirectory = folders[0];
+      line.options.toDirectory = folders[1];
+    }
+  }
+
+  // "-d 2": a layout was meant, but only an attached one counts.
+  std::optional<std::string> LayoutAsWord() const {
+    if (!dateFoldersWithoutLayout_) return std::nullopt;
+    for (const std::string& operand : arguments_.operands) {
+      if (ParseDateFolderLayout(operand) != 0) return operand;
+    }
     return std::nullopt;
   }
 
-  void SetDateFolders(const std::optional<std::string>& layout) {
-    // "-d 2": the layout was meant, but only an attached one counts.
-    if (!layout && index_ + 1 < args_.size() && ParseDateFolderLayout(args_[index_ + 1]) != 0) {
-      layoutAsWord_ = args_[index_ + 1];
+  void Take(const GivenOption& given) {
+    CommandLine& line = result_.commandLine;
+    switch (given.id) {
+      case OptionId::Extension: line.options.fromExtension = ExtensionValue(given); break;
+      case OptionId::TargetExtension: targetExtension_ = ExtensionValue(given); break;
+      case OptionId::DateFolders: SetDateFolders(given); break;
+      case OptionId::OnError: SetOnError(*given.value); break;
+      case OptionId::Checksums:
+        line.checksumsFile = *given.value;
+        if (given.value->empty()) error_ = "the checksum list's name is empty";
+        break;
+      case OptionId::Verify: line.checks.verify = true; break;
+      case OptionId::Progress: line.progress = Progress::Shown; break;
+      case OptionId::NoProgress: line.progress = Progress::Hidden; break;
+      case OptionId::Recursive: line.options.copyFromSubDirs = true; break;
+      case OptionId::Overwrite: line.options.overwrite = true; break;
+      case OptionId::DryRun: line.dryRun = true; break;
+      case OptionId::Quiet: line.quiet = true; break;
+      case OptionId::Help: line.help = true; break;
+      case OptionId::Version: line.version = true; break;
+      case OptionId::Json: error_ = OptionName(given.id) + " goes with --check or --repair"; break;
+      case OptionId::Check:
+      case OptionId::Repair:
+        error_ = OptionName(given.id) + " examines files already copied; it takes no folders to copy";
+        break;
     }
+  }
+
+  // The value of an option that names an extension, without its leading dot;
+  // "-e=mpg" is a slip for "-e mpg", not the extension "=mpg".
+  std::string ExtensionValue(const GivenOption& given) {
+    if (RefusedAsEqualsSlip(given)) return "";
+    return WithoutLeadingDot(*given.value);
+  }
+
+  bool RefusedAsEqualsSlip(const GivenOption& given) {
+    error_ = EqualsSlipFault(given);
+    return !error_.empty();
+  }
+
+  void SetDateFolders(const GivenOption& given) {
     CopyOptions& options = result_.commandLine.options;
     options.createSubDirs = true;
-    options.dateFormat = layout ? ParseDateFolderLayout(*layout) : kDateYearMonthDay;
-    if (options.dateFormat == 0) error_ = "unknown date-folder layout '" + *layout + "'";
+    dateFoldersWithoutLayout_ = !given.value;
+    if (!given.value) {
+      options.dateFormat = kDateYearMonthDay;
+      return;
+    }
+    if (RefusedAsEqualsSlip(given)) return;
+    options.dateFormat = ParseDateFolderLayout(*given.value);
+    if (options.dateFormat == 0) {
+      error_ = "unknown date-folder layout '" + *given.value + "': " + LayoutChoices();
+    }
   }
 
   void SetOnError(const std::string& policy) {
@@ -195,84 +247,10 @@ class Parser {
     else error_ = "--on-error takes ask, abort or ignore, not '" + policy + "'";
   }
 
-  void LongOption(const std::string& text, std::optional<std::string>& targetExtension) {
-    const std::size_t equals = text.find('=');
-    const std::string name = text.substr(0, equals);
-    std::optional<std::string> attached;
-    if (equals != std::string::npos) attached = text.substr(equals + 1);
-    CommandLine& line = result_.commandLine;
-    const auto flag = [&](bool& value) {
-      if (attached) error_ = "option --" + name + " takes no value";
-      value = true;
-    };
-    if (name == "extension") {
-      if (auto v = Value("--extension", attached)) line.options.fromExtension = WithoutLeadingDot(*v);
-    } else if (name == "target-extension") {
-      if (auto v = Value("--target-extension", attached)) targetExtension = WithoutLeadingDot(*v);
-    } else if (name == "date-folders") {
-      SetDateFolders(attached);
-    } else if (name == "on-error") {
-      if (auto v = Value("--on-error", attached)) SetOnError(*v);
-    } else if (name == "checksums") {
-      if (auto v = Value("--checksums", attached)) {
-        line.checksumsFile = *v;
-        if (v->empty()) error_ = "the checksum list's name is empty";
-      }
-    } else if (name == "verify") {
-      flag(line.checks.verify);
-    } else if (name == "progress" || name == "no-progress") {
-      bool given = false;
-      flag(given);
-      line.progress = name == "progress" ? Progress::Shown : Progress::Hidden;
-    } else if (name == "recursive") {
-      flag(line.options.copyFromSubDirs);
-    } else if (name == "overwrite") {
-      flag(line.options.overwrite);
-    } else if (name == "dry-run") {
-      flag(line.dryRun);
-    } else if (name == "quiet") {
-      flag(line.quiet);
-    } else if (name == "help") {
-      flag(line.help);
-    } else if (name == "version") {
-      flag(line.version);
-    } else {
-      error_ = "unknown option --" + name;
-    }
-  }
-
-  void ShortOptions(const std::string& arg, std::optional<std::string>& targetExtension) {
-    CommandLine& line = result_.commandLine;
-    for (std::size_t i = 1; i < arg.size() && error_.empty(); ++i) {
-      const char c = arg[i];
-      const std::string rest = arg.substr(i + 1);
-      const std::optional<std::string> attached =
-          rest.empty() ? std::nullopt : std::optional<std::string>(rest);
-      switch (c) {
-        case 'e':
-          if (auto v = Value("-e", attached)) line.options.fromExtension = WithoutLeadingDot(*v);
-          return;
-        case 't':
-          if (auto v = Value("-t", attached)) targetExtension = WithoutLeadingDot(*v);
-          return;
-        case 'd':
-          SetDateFolders(attached);
-          return;
-        case 'r': line.options.copyFromSubDirs = true; break;
-        case 'f': line.options.overwrite = true; break;
-        case 'n': line.dryRun = true; break;
-        case 'q': line.quiet = true; break;
-        case 'h': line.help = true; break;
-        case 'V': line.version = true; break;
-        default: error_ = std::string("unknown option -") + c;
-      }
-    }
-  }
-
-  const std::vector<std::string>& args_;
-  std::size_t index_ = 0;
+  const Arguments& arguments_;
   std::string error_;
-  std::optional<std::string> layoutAsWord_;  // a layout given as the next word
+  std::optional<std::string> targetExtension_;
+  bool dateFoldersWithoutLayout_ = false;
   ParseResult result_ = WithDefaultExtensions();
 
   static ParseResult WithDefaultExtensions() {
@@ -284,8 +262,10 @@ class Parser {
 
 }  // namespace
 
+ParseResult ParseCommandLine(const Arguments& arguments) { return Parser(arguments).Run(); }
+
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
-  return Parser(arguments).Run();
+  return ParseCommandLine(ReadArguments(arguments));
 }
 
 }  // namespace vidmend::cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "option_table.h"
 #include "vidmend.h"
 
 namespace vidmend::cli {
@@ -31,11 +32,15 @@ struct ParseResult {
   std::string error;  // empty when the arguments are good
 };
 
+ParseResult ParseCommandLine(const Arguments& arguments);
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The date-folder layout for a name such as "dd-mm-yyyy" or a digit 1 to 4; 0
 // when the text names none.
 DateFolderFormat ParseDateFolderLayout(const std::string& text);
+
+// An extension as given, without its leading dot.
+std::string WithoutLeadingDot(const std::string& extension);
 
 extern const char kUsage[];
 

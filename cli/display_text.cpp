@@ -3,10 +3,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
+
+#include "native_file_host.h"
 
 namespace vidmend::cli {
 namespace {
@@ -123,14 +126,55 @@ std::string DescribedCode(const std::error_code& error) {
   return kErrorCode + std::to_string(error.value()) + " (" + Escaped(error.message()) + ")";
 }
 
+namespace {
+
+// Where the error code of a prompt lies: "error code " at at, its digits
+// from digits to end.
+struct CodeInPrompt {
+  std::size_t at = 0;
+  std::size_t digits = 0;
+  std::size_t end = 0;
+  ErrorCode code = 0;
+};
+
+std::optional<CodeInPrompt> FindCode(const std::string& prompt) {
+  CodeInPrompt found;
+  found.at = prompt.rfind(kErrorCode);
+  if (found.at == std::string::npos) return std::nullopt;
+  found.digits = found.end = found.at + std::strlen(kErrorCode);
+  while (found.end < prompt.size() && std::isdigit(static_cast<unsigned char>(prompt[found.end]))) {
+    ++found.end;
+  }
+  if (found.end == found.digits) return std::nullopt;
+  found.code = std::stoul(prompt.substr(found.digits, found.end - found.digits));
+  return found;
+}
+
+}  // namespace
+
 std::string DisplayedPrompt(const std::string& prompt) {
-  const std::size_t at = prompt.rfind(kErrorCode);
-  std::size_t end = at == std::string::npos ? 0 : at + std::strlen(kErrorCode);
-  const std::size_t digits = end;
-  while (end < prompt.size() && std::isdigit(static_cast<unsigned char>(prompt[end]))) ++end;
-  if (at == std::string::npos || end == digits) return Escaped(prompt);
-  const ErrorCode code = std::stoul(prompt.substr(digits, end - digits));
-  return Escaped(prompt.substr(0, at)) + DescribedCode(code) + prompt.substr(end);
+  const std::optional<CodeInPrompt> found = FindCode(prompt);
+  if (!found) return Escaped(prompt);
+  return Escaped(prompt.substr(0, found->at)) + DescribedCode(found->code) +
+         prompt.substr(found->end);
+}
+
+std::string PromptCause(const std::string& prompt) {
+  const std::optional<CodeInPrompt> found = FindCode(prompt);
+  if (!found) return "";
+  switch (found->code) {
+    case kSourceChanged: return "the file changed while it was copied";
+#ifdef _WIN32
+    case ERROR_INVALID_NAME:
+      return "the name is not allowed on Windows (it holds one of \\ / : * ? \" < > | or a "
+             "control character, ends in a dot or a space, or names a device such as CON)";
+    case ERROR_SHARING_VIOLATION:
+      return "the name is open: a source of this pass, or a file another program holds open";
+#else
+    case kNameIsOpenSource: return "the name is a source of this pass";
+#endif
+    default: return "";
+  }
 }
 
 }  // namespace vidmend::cli

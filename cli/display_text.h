@@ -26,4 +26,9 @@ std::string DescribedCode(const std::error_code& error);
 // the program's own text and keeps its line breaks.
 std::string DisplayedPrompt(const std::string& prompt);
 
+// What the code of a question means where its description hides it (a source
+// that changed while copied reads "Resource temporarily unavailable");
+// empty where the description says enough.
+std::string PromptCause(const std::string& prompt);
+
 }  // namespace vidmend::cli

@@ -1,6 +1,5 @@
 #include "examination_output.h"
 
-#include <cinttypes>
 
 #include "display_text.h"
 #include "json_text.h"
@@ -14,7 +13,7 @@ constexpr RecordingStatus kStatuses[] = {RecordingStatus::NeedsRepair, Recording
                                          RecordingStatus::Correct, RecordingStatus::Other,
                                          RecordingStatus::Error};
 
-// The counts under the names that both the text and the JSON use.
+// The counts under their JSON names.
 template <typename Put>
 void ForEachCount(const BlockCounts& blocks, Put put) {
   put("display720", blocks.display720);
@@ -31,17 +30,59 @@ std::string JsonBlocks(const BlockCounts& blocks) {
   return text + "}";
 }
 
-std::string TextBlocks(const BlockCounts& blocks) {
+// What each kind of block announces, and what it is mended to, in words.
+struct BlockKind {
+  std::uint64_t BlockCounts::*count;
+  const char* announced;  // after "N blocks announce"
+  const char* mended;     // after "mended to"
+};
+
+constexpr BlockKind kMendedKinds[] = {
+    {&BlockCounts::display720, "display width 720", "704"},
+    {&BlockCounts::display540Aspect, "540 at 4:3", "704 at 16:9"},
+    {&BlockCounts::display540, "540", "704"},
+};
+
+std::string Blocks(std::uint64_t count) { return Counted(count, "block", "blocks"); }
+
+// "4 blocks announce display width 720 (mended to 704); 1 block announces
+// 540 at 4:3 (mended to 704 at 16:9)"; past where the blocks were mended.
+std::string MendedBlocks(const BlockCounts& blocks, bool done) {
   std::string text;
-  ForEachCount(blocks, [&](const char* name, std::uint64_t count) {
-    text += "  " + std::string(name) + "=" + std::to_string(count);
-  });
+  for (const BlockKind& kind : kMendedKinds) {
+    const std::uint64_t count = blocks.*kind.count;
+    if (count == 0) continue;
+    const char* verb = done ? " announced " : count == 1 ? " announces " : " announce ";
+    text += (text.empty() ? "" : "; ") + Blocks(count) + verb + kind.announced +
+            (done ? " (now " : " (mended to ") + kind.mended + ")";
+  }
   return text;
 }
 
 }  // namespace
 
-ExaminationOutput::ExaminationOutput(bool json, std::FILE* out, std::FILE* err)
+std::string PlainExaminationLine(const RecordingReport& report) {
+  const std::string path = Escaped(report.path);
+  const BlockCounts& blocks = report.blocks;
+  switch (report.status) {
+    case RecordingStatus::NeedsRepair:
+      return "needs repair: " + path + ": " + MendedBlocks(blocks, false);
+    case RecordingStatus::Repaired:
+      return "repaired: " + path + ": " + MendedBlocks(blocks, true);
+    case RecordingStatus::Correct:
+      return "correct: " + path + ": " + Blocks(blocks.display704) +
+             (blocks.display704 == 1 ? " announces" : " announce") +
+             " display width 704, nothing to mend";
+    case RecordingStatus::Other:
+      return "other: " + path + ": no block announces the camcorder's picture format; " +
+             "not a recording that is mended";
+    case RecordingStatus::Error:
+      break;
+  }
+  return "error: " + path + ": " + Escaped(report.error);
+}
+
+ExaminationOutput::ExaminationOutput(bool json, OutputStream& out, OutputStream& err)
     : json_(json), out_(out), err_(err) {}
 
 void ExaminationOutput::FileExamined(const RecordingReport& report) {
@@ -52,57 +93,57 @@ void ExaminationOutput::FileExamined(const RecordingReport& report) {
   blocks_.display540 += report.blocks.display540;
   blocks_.display704 += report.blocks.display704;
 
-  const char* status = StatusName(report.status);
-  if (json_) {
-    std::string line = "{\"path\": " + JsonString(report.path) + ", \"status\": \"" + status +
-                       "\", \"bytes\": " + std::to_string(report.bytes) +
-                       ", \"blocks\": " + JsonBlocks(report.blocks);
-    if (!report.error.empty()) line += ", \"error\": " + JsonString(report.error);
-    std::fprintf(out_, "%s}\n", line.c_str());
-  } else if (report.status == RecordingStatus::Error) {
-    std::fprintf(out_, "%-12s  %s: %s\n", status, Escaped(report.path).c_str(),
-                 Escaped(report.error).c_str());
-  } else {
-    std::fprintf(out_, "%-12s  %s  %s%s\n", status, Escaped(report.path).c_str(),
-                 HumanSize(report.bytes).c_str(), TextBlocks(report.blocks).c_str());
+  if (!json_) {
+    out_.Write(PlainExaminationLine(report) + "\n");
+    return;
   }
-  std::fflush(out_);
+  std::string line = "{\"path\": " + JsonString(report.path) + ", \"status\": \"" +
+                     StatusName(report.status) + "\", \"bytes\": " +
+                     std::to_string(report.bytes) + ", \"blocks\": " + JsonBlocks(report.blocks);
+  if (!report.error.empty()) line += ", \"error\": " + JsonString(report.error);
+  out_.Write(line + "}\n");
 }
 
 void ExaminationOutput::SpecialFileSkipped(const std::string& path) {
-  std::fprintf(err_, "vidmend-cli: %s is not a regular file; passed over\n",
-               Escaped(path).c_str());
+  err_.Write("vidmend-cli: " + Escaped(path) + " is not a regular file; passed over\n");
 }
 
 // A stop from outside, or results that can no longer reach their reader.
-bool ExaminationOutput::StopRequested() { return StopSignal() != 0 || std::ferror(out_); }
+bool ExaminationOutput::StopRequested() {
+  return StopSignal() != 0 || out_.state() != OutputStream::State::Good;
+}
 
 std::uint64_t ExaminationOutput::Count(RecordingStatus status) const {
   const auto it = files_.find(status);
   return it == files_.end() ? 0 : it->second;
 }
 
-void ExaminationOutput::PrintSummary(bool dryRun) {
+std::uint64_t ExaminationOutput::Total() const {
   std::uint64_t total = 0;
   for (const RecordingStatus status : kStatuses) total += Count(status);
+  return total;
+}
+
+void ExaminationOutput::PrintSummary(bool dryRun, const std::string& hint) {
+  const std::uint64_t total = Total();
   if (json_) {
     std::string line = "{\"summary\": {\"files\": " + std::to_string(total);
     for (const RecordingStatus status : kStatuses) {
       line += ", \"" + std::string(StatusName(status)) + "\": " + std::to_string(Count(status));
     }
     line += ", \"bytes\": " + std::to_string(bytes_) + ", \"blocks\": " + JsonBlocks(blocks_);
-    std::fprintf(out_, "%s}}\n", line.c_str());
+    out_.Write(line + "}}\n");
     return;
   }
-  std::string line = std::to_string(total) + (total == 1 ? " file, " : " files, ") +
-                     HumanSize(bytes_) + ":";
+  std::string line = Counted(total, "file", "files") + (hint.empty() ? "" : " (" + hint + ")") +
+                     ", " + HumanSize(bytes_) + ":";
   const char* separator = " ";
   for (const RecordingStatus status : kStatuses) {
     line.append(separator).append(std::to_string(Count(status))).append(" ").append(StatusName(status));
     separator = ", ";
   }
   if (dryRun) line += " (-n: nothing written)";
-  std::fprintf(out_, "%s\n", line.c_str());
+  out_.Write(line + "\n");
 }
 
 }  // namespace vidmend::cli

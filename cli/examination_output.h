@@ -1,12 +1,12 @@
-// What vidmend-cli --check and --repair print: a line per file and a summary,
-// as text or as one JSON object per line.
+// What vidmend-cli --check and --repair print: a line per file in plain words
+// and a summary, or one JSON object per line.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 
+#include "output_stream.h"
 #include "recording_examination.h"
 
 namespace vidmend::cli {
@@ -14,23 +14,30 @@ namespace vidmend::cli {
 class ExaminationOutput : public ExaminationListener {
  public:
   // Results go to out; notices (special files passed over) to err.
-  ExaminationOutput(bool json, std::FILE* out, std::FILE* err);
+  ExaminationOutput(bool json, OutputStream& out, OutputStream& err);
 
   void FileExamined(const RecordingReport& report) override;
   void SpecialFileSkipped(const std::string& path) override;
   // Once Ctrl+C or the like came, or the results could not be written.
   bool StopRequested() override;
 
-  void PrintSummary(bool dryRun);
+  // hint follows the count of files in the text summary ("7 in sub-folders:
+  // add -r"); the JSON summary keeps its keys.
+  void PrintSummary(bool dryRun, const std::string& hint);
   std::uint64_t Count(RecordingStatus status) const;
+  std::uint64_t Total() const;
 
  private:
   bool json_;
-  std::FILE* out_;
-  std::FILE* err_;
+  OutputStream& out_;
+  OutputStream& err_;
   std::map<RecordingStatus, std::uint64_t> files_;
   std::uint64_t bytes_ = 0;
   BlockCounts blocks_;
 };
+
+// The line of one file in plain words: "needs repair: PATH: 4 blocks announce
+// display width 720 (mended to 704)", and so on for each status.
+std::string PlainExaminationLine(const RecordingReport& report);
 
 }  // namespace vidmend::cli

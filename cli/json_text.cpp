@@ -56,7 +56,11 @@ std::string JsonString(const std::string& bytes) {
       }
       ++at;
     } else if (const std::size_t length = MultiByteSequence(bytes, at)) {
-      out.append(bytes, at, length);
+      // The controls U+0080 to U+009F (0x9b starts a terminal's control
+      // sequence) are escaped as those below U+0020 are.
+      const auto second = static_cast<std::uint8_t>(bytes[at + 1]);
+      if (byte == 0xC2 && second <= 0x9F) AppendEscape(out, second);
+      else out.append(bytes, at, length);
       at += length;
     } else {
       AppendEscape(out, 0xDC00u + byte);

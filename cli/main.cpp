@@ -25,14 +25,16 @@
 #include "command_line.h"
 #include "display_text.h"
 #include "dry_run_file_host.h"
-#include "native_file_host.h"
+#include "folder_noting_host.h"
 #include "native_path.h"
 #include "output_stream.h"
 #include "pass_plan.h"
 #include "pending_temporaries.h"
 #include "standard_streams.h"
 #include "stop_signals.h"
+#include "sub_folder_hint.h"
 #include "terminal_user.h"
+#include "terminal_width.h"
 #include "vidmend.h"
 
 namespace {
@@ -47,16 +49,38 @@ enum ExitStatus {
   kOutputFailed = 4,
 };
 
-// Why path cannot be the source or target folder (role); empty when it can.
-std::string FolderFault(const std::string& path, const std::string& role) {
+// A refusal before the pass: bad usage where the name as typed leads to no
+// folder (or no file) of the kind needed, a failure where the system could not
+// tell (no permission, an I/O error, a loop of links), with its text.
+struct StartFault {
+  std::string message;  // empty when there is none
+  int status = kBadUsage;
+};
+
+// Why path cannot be the source or target folder (role).
+StartFault FolderFault(const std::string& path, const std::string& role) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::file_status status = fs::status(vidmend::cli::NativePath(path), error);
-  if (status.type() == fs::file_type::directory) return "";
+  if (status.type() == fs::file_type::directory) return {};
   const std::string named = role + " '" + path + "'";
-  if (status.type() == fs::file_type::not_found) return named + " does not exist";
-  if (error) return named + ": " + vidmend::cli::DescribedCode(error);
-  return named + " is not a folder";
+  if (status.type() == fs::file_type::not_found) return {named + " does not exist"};
+  if (error) return {named + ": " + vidmend::cli::DescribedCode(error), kAborted};
+  return {named + " is not a folder"};
+}
+
+// Why path cannot be the checksum list before it is opened: something other
+// than a regular file stands there (opening a FIFO would wait for a reader).
+StartFault ChecksumListTypeFault(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(vidmend::cli::NativePath(path), error);
+  const std::string named = "cannot open the checksum list '" + path + "': ";
+  if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) {
+    return {};
+  }
+  if (error) return {named + vidmend::cli::DescribedCode(error), kAborted};
+  return {named + "not a regular file"};
 }
 
 // The status the program ends with, once its output has been accounted for: a
@@ -84,6 +108,13 @@ int BadUsage(OutputStream& out, OutputStream& err, const std::string& message) {
   return Finish(out, err, kBadUsage);
 }
 
+// Ends the program before the pass for fault, as usage or as a failure.
+int Refuse(OutputStream& out, OutputStream& err, const StartFault& fault) {
+  if (fault.status == kBadUsage) return BadUsage(out, err, fault.message);
+  err.Write("vidmend-cli: " + vidmend::cli::Escaped(fault.message) + "\n");
+  return Finish(out, err, fault.status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,15 +124,19 @@ int main(int argc, char** argv) {
 #endif
   OpenClosedStandardStreams();
   cli::IgnoreBrokenPipeSignal();
+  cli::IgnoreFileSizeLimitSignal();
   cli::InstallStopHandlers();
   OutputStream out(STDOUT_FILENO);
   OutputStream err(STDERR_FILENO);
 
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const cli::Arguments arguments =
+      cli::ReadArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (cli::IsCheckOrRepair(arguments)) {
     const cli::CheckRepairParse check = cli::ParseCheckRepairLine(arguments);
     if (!check.error.empty()) return BadUsage(out, err, check.error);
-    return cli::RunCheckOrRepair(check.line, stdout, stderr);
+    const int status = cli::RunCheckOrRepair(check.line, out, err);
+    cli::MarkFinished();
+    return status;
   }
   const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
   if (!parsed.error.empty()) return BadUsage(out, err, parsed.error);
@@ -116,11 +151,11 @@ int main(int argc, char** argv) {
   }
   for (const auto& [path, role] : {std::pair{line.options.fromDirectory, "the source folder"},
                                    std::pair{line.options.toDirectory, "the target folder"}}) {
-    const std::string fault = FolderFault(path, role);
-    if (!fault.empty()) return BadUsage(out, err, fault);
+    const StartFault fault = FolderFault(path, role);
+    if (!fault.message.empty()) return Refuse(out, err, fault);
   }
 
-  NativeFileHost native;
+  cli::FolderNotingHost native;
   cli::DryRunFileHost dryRun(native);
   FileHost& files = line.dryRun ? static_cast<FileHost&>(dryRun) : native;
   line.options.fromDirectory = WithTrailingSeparator(line.options.fromDirectory, files.Separator());
@@ -132,6 +167,7 @@ int main(int argc, char** argv) {
   const bool showProgress =
       line.progress == cli::Progress::Shown ||
       (line.progress == cli::Progress::Auto && !line.quiet && isatty(STDERR_FILENO));
+  if (showProgress) cli::WatchTerminalSize();
   cli::AnswerReader answers(STDIN_FILENO, stopSignalled);
   cli::TerminalUser user(policy, line.quiet, line.dryRun, showProgress, answers, out, err,
                          stopSignalled);
@@ -149,27 +185,40 @@ int main(int argc, char** argv) {
       return BadUsage(out, err, "the checksum list '" + line.checksumsFile +
                                     "' is a recording that this run copies");
     }
+    const StartFault typeFault = ChecksumListTypeFault(line.checksumsFile);
+    if (!typeFault.message.empty()) return Refuse(out, err, typeFault);
     std::string error;
     const cli::ListGuard guard{line.options.fromDirectory,
                                {line.options.fromExtension, line.options.toExtension}};
-    checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error);
+    bool refused = false;
+    checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error, &refused);
     if (!checksums) {
-      return BadUsage(out, err, "cannot open the checksum list '" + line.checksumsFile +
-                                    "': " + error);
+      return Refuse(out, err, {"cannot open the checksum list '" + line.checksumsFile +
+                                   "': " + error, refused ? kBadUsage : kAborted});
     }
     user.KeepChecksums(*checksums, line.options.toDirectory, files.Separator());
   }
 
   const auto start = std::chrono::steady_clock::now();
-  if (showProgress) user.ExpectPass(plan.files, plan.bytes);
+  if (showProgress) {
+    user.NameCopiesUnder(line.options.toDirectory, files.Separator());
+    user.ExpectPass(plan.files, plan.bytes);
+  }
   const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks);
   const bool interrupted = cli::StopSignal() != 0;
-  if (interrupted) cli::RemoveTemporariesInProgress();
+  if (interrupted) {
+    cli::RemoveTemporariesInProgress();
+    native.RemoveEmptyFoldersMade();
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const cli::Totals& totals = user.totals();
+  const bool noneMet = completed && !line.options.copyFromSubDirs &&
+                       totals.copied + totals.skipped == 0;
   user.PrintSummary(interrupted  ? cli::PassEnd::Interrupted
                     : completed ? cli::PassEnd::Finished
                                 : cli::PassEnd::Aborted,
-                    std::chrono::steady_clock::now() - start);
-  const cli::Totals& totals = user.totals();
+                    elapsed,
+                    noneMet ? cli::SubFolderHint(cli::FilesInSubFolders(files, line.options)) : "");
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
                            totals.entriesNotExamined || totals.notInChecksumList;
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);

@@ -23,6 +23,7 @@ class OutputStream {
   void Write(const std::string& text);
 
   State state() const { return state_; }
+  int fd() const { return fd_; }
   ErrorCode error() const { return error_; }
 
  private:

@@ -53,6 +53,8 @@ void InstallStopHandlers() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
 void IgnoreBrokenPipeSignal() {}
 
+void IgnoreFileSizeLimitSignal() {}
+
 void EndAsBrokenPipe() { std::_Exit(128 + 13); }
 #else
 void InstallStopHandlers() {
@@ -69,6 +71,8 @@ void InstallStopHandlers() {
 }
 
 void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
+
+void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void EndAsBrokenPipe() {
   std::signal(SIGPIPE, SIG_DFL);

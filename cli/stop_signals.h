@@ -19,6 +19,11 @@ int StopSignal();
 // (EPIPE) that the program can end on in good order.
 void IgnoreBrokenPipeSignal();
 
+// Ignores SIGXFSZ, so that a copy beyond the process's file size limit fails
+// as a write ("File too large", asked about as any other) instead of killing
+// the program with its unfinished copy.
+void IgnoreFileSizeLimitSignal();
+
 // Ends the program as a write to a closed pipe does by default: killed by
 // SIGPIPE, quietly. Where there is no such signal, exits with 128 + 13.
 [[noreturn]] void EndAsBrokenPipe();

@@ -5,6 +5,7 @@
 
 #include "display_text.h"
 #include "prompts.h"
+#include "terminal_width.h"
 
 namespace vidmend::cli {
 namespace {
@@ -15,11 +16,11 @@ std::string Corrections(const FileReport& report) {
   std::string text;
   const auto add = [&](std::uint64_t count, const char* what) {
     if (count == 0) return;
-    text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    text += (text.empty() ? "" : ", ") + Counted(count, "block", "blocks") + " " + what;
   };
-  add(report.corrected720, "blocks 720->704");
-  add(report.corrected540Aspect, "blocks 540->704 and 4:3->16:9");
-  add(report.corrected540, "blocks 540->704");
+  add(report.corrected720, "720->704");
+  add(report.corrected540Aspect, "540->704 and 4:3->16:9");
+  add(report.corrected540, "540->704");
   return text.empty() ? "nothing to correct" : "corrected " + text;
 }
 
@@ -38,11 +39,17 @@ std::string HumanSize(std::uint64_t bytes) {
   return text;
 }
 
+std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 TerminalUser::TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
                            AnswerReader& answers, OutputStream& out, OutputStream& err,
-                           std::function<bool()> stopRequested)
+                           std::function<bool()> stopRequested,
+                           std::function<std::chrono::steady_clock::time_point()> now)
     : policy_(policy), quiet_(quiet), dryRun_(dryRun), showProgress_(showProgress),
-      answers_(answers), out_(out), err_(err), stopRequested_(std::move(stopRequested)) {}
+      answers_(answers), out_(out), err_(err), stopRequested_(std::move(stopRequested)),
+      now_(std::move(now)) {}
 
 bool TerminalUser::StopRequested() {
   return stopRequested_() || out_.state() == OutputStream::State::ReaderGone ||
@@ -52,6 +59,8 @@ bool TerminalUser::StopRequested() {
 PromptAnswer TerminalUser::AskAbortRetryIgnore(const std::string& text) {
   ClearProgressLine();
   err_.Write(std::string(kPromptCaption) + ": " + DisplayedPrompt(text) + "\n");
+  const std::string cause = PromptCause(text);
+  if (!cause.empty()) err_.Write("Cause: " + cause + ".\n");
   if (policy_ == OnError::Abort) {
     err_.Write("-> abort\n");
     return PromptAnswer::Abort;
@@ -68,7 +77,9 @@ PromptAnswer TerminalUser::ReadAnswer() {
     // A question that cannot be shown is not answered blindly.
     if (err_.state() != OutputStream::State::Good) return PromptAnswer::Abort;
     err_.Write("[a]bort, [r]etry, [i]gnore? ");
+    const auto asked = now_();
     const std::optional<char> answer = answers_.NextAnswer();
+    waited_ += now_() - asked;
     if (StopRequested()) {
       err_.Write("\n");
       return PromptAnswer::Abort;
@@ -91,14 +102,18 @@ void TerminalUser::SetStatusLabel(int, const std::string&) {}
 void TerminalUser::ExpectPass(std::uint64_t files, std::uint64_t bytes) {
   progress_.fileCount = files;
   progress_.bytesTotal = bytes;
-  passStart_ = std::chrono::steady_clock::now();  // rates count from here
+  passStart_ = now_();  // rates count from here
+}
+
+void TerminalUser::NameCopiesUnder(const std::string& targetFolder, char separator) {
+  targetFolder_ = targetFolder;
+  separator_ = separator;
 }
 
 void TerminalUser::KeepChecksums(ChecksumList& list, const std::string& targetFolder,
                                  char separator) {
   checksums_ = &list;
-  targetFolder_ = targetFolder;
-  separator_ = separator;
+  NameCopiesUnder(targetFolder, separator);
 }
 
 void TerminalUser::FileFinished(const FileReport& report) {
@@ -172,12 +187,19 @@ void TerminalUser::CopyProgress(std::uint64_t bytesSoFar) { ShowProgressLine(byt
 
 void TerminalUser::ShowProgressLine(std::uint64_t bytesOfFile) {
   if (!showProgress_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastProgress_ < kProgressInterval) return;
+  const auto now = now_();
+  // A terminal made narrower may have wrapped the line: it is drawn anew at once.
+  bool resized = false;
+  if (TerminalSizeMayHaveChanged()) {
+    const int width = TerminalWidth(err_.fd());
+    resized = width != width_;
+    width_ = width;
+  }
+  if (now - lastProgress_ < kProgressInterval && !resized) return;
   lastProgress_ = now;
   progress_.bytesDone = bytesOfFilesDone_ + bytesOfFile;
-  progress_.seconds = std::chrono::duration<double>(now - passStart_).count();
-  err_.Write("\r\033[K" + FormatProgressLine(progress_));
+  progress_.seconds = std::chrono::duration<double>(now - passStart_ - waited_).count();
+  err_.Write("\r\033[K" + FormatProgressLine(progress_, width_));
   progressShown_ = true;
 }
 
@@ -187,7 +209,8 @@ void TerminalUser::ClearProgressLine() {
   progressShown_ = false;
 }
 
-void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed) {
+void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed,
+                                const std::string& hint) {
   ClearProgressLine();
   const bool clean = end == PassEnd::Finished && totals_.skipped == 0 &&
                      totals_.withoutTime == 0 && totals_.foldersNotListed == 0 &&
@@ -197,14 +220,14 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
                        : end == PassEnd::Interrupted ? "Interrupted: "
                                                      : "";
   // A dry run reads no recording: it can count neither corrections nor times.
-  std::string summary = prefix + std::to_string(totals_.copied) +
-                        (dryRun_ ? " files to copy, " : " files copied, ") +
-                        HumanSize(totals_.bytes) + ", ";
-  if (!dryRun_) summary += std::to_string(totals_.corrected) + " blocks corrected, ";
+  std::string summary = prefix + Counted(totals_.copied, "file", "files") +
+                        (dryRun_ ? " to copy" : " copied") + (hint.empty() ? "" : " (" + hint + ")") +
+                        ", " + HumanSize(totals_.bytes) + ", ";
+  if (!dryRun_) summary += Counted(totals_.corrected, "block", "blocks") + " corrected, ";
   summary += std::to_string(totals_.skipped) + " skipped";
   if (!dryRun_) summary += ", " + std::to_string(totals_.withoutTime) + " without recording time";
   if (totals_.foldersNotListed) {
-    summary += ", " + std::to_string(totals_.foldersNotListed) + " folders not listed";
+    summary += ", " + Counted(totals_.foldersNotListed, "folder", "folders") + " not listed";
   }
   if (totals_.entriesNotExamined) {
     summary += ", " + std::to_string(totals_.entriesNotExamined) + " entries not examined";
@@ -216,7 +239,8 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   char text[32];
   std::snprintf(text, sizeof text, ", %.1f s", seconds);
   summary += text;
-  const std::string rate = FormatRate(totals_.bytes, seconds);
+  const std::string rate =
+      FormatRate(totals_.bytes, std::chrono::duration<double>(elapsed - waited_).count());
   if (!dryRun_ && !rate.empty()) summary += ", " + rate;
   (quiet_ ? err_ : out_).Write(summary + "\n");
 }

@@ -35,9 +35,12 @@ class TerminalUser : public UserHost {
   // Questions are answered from answers (end of input counts as Abort) when
   // policy is Ask; messages go to out, questions and errors to err.
   // stopRequested tells whether a request to stop has come from outside.
+  // now tells the time (the steady clock's, but for tests).
   TerminalUser(OnError policy, bool quiet, bool dryRun, bool showProgress,
                AnswerReader& answers, OutputStream& out, OutputStream& err,
-               std::function<bool()> stopRequested);
+               std::function<bool()> stopRequested,
+               std::function<std::chrono::steady_clock::time_point()> now =
+                   std::chrono::steady_clock::now);
 
   PromptAnswer AskAbortRetryIgnore(const std::string& text) override;
   void SetStatusLabel(int labelId, const std::string& text) override;
@@ -53,11 +56,16 @@ class TerminalUser : public UserHost {
 
   // The progress line counts against what the pass will take (when shown).
   void ExpectPass(std::uint64_t files, std::uint64_t bytes);
+  // The progress line names each copy by its path relative to targetFolder
+  // (which ends in separator).
+  void NameCopiesUnder(const std::string& targetFolder, char separator);
   // Each copy made gets its line in list, its path relative to targetFolder.
   void KeepChecksums(ChecksumList& list, const std::string& targetFolder, char separator);
 
   const Totals& totals() const { return totals_; }
-  void PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed);
+  // hint follows the count of files ("7 in sub-folders: add -r").
+  void PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed,
+                    const std::string& hint = "");
 
  private:
   void ShowProgressLine(std::uint64_t bytesOfFile);
@@ -75,10 +83,15 @@ class TerminalUser : public UserHost {
   OutputStream& out_;
   OutputStream& err_;
   std::function<bool()> stopRequested_;
+  std::function<std::chrono::steady_clock::time_point()> now_;
   Totals totals_;
   bool progressShown_ = false;
+  int width_ = 0;  // of the terminal the progress line is drawn on; 0 for none
   std::chrono::steady_clock::time_point passStart_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastProgress_{};  // the first line shows at once
+  // Time spent waiting for answers: no copying happens meanwhile, so rates
+  // leave it out.
+  std::chrono::steady_clock::duration waited_{};
   PassProgress progress_;  // the file being copied, and the pass so far
   std::uint64_t bytesOfFilesDone_ = 0;
   ChecksumList* checksums_ = nullptr;
@@ -88,5 +101,8 @@ class TerminalUser : public UserHost {
 
 // "1.5 MB" and the like.
 std::string HumanSize(std::uint64_t bytes);
+
+// "1 file", "2 files": count with the noun in its number.
+std::string Counted(std::uint64_t count, const char* singular, const char* plural);
 
 }  // namespace vidmend::cli

@@ -44,4 +44,16 @@ CalendarTime CalendarFromSeconds(std::int64_t seconds) {
   return t;
 }
 
+std::int64_t SecondsFromCalendar(const CalendarTime& time) {
+  // Days since 1970-01-01 of a proleptic Gregorian date, by the same eras.
+  const std::int64_t year = time.year - (time.month <= 2 ? 1 : 0);
+  const std::int64_t era = FloorDiv(year, 400);
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t monthFromMarch = time.month > 2 ? time.month - 3 : time.month + 9;
+  const std::int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + time.day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const std::int64_t days = era * 146097 + dayOfEra - 719468;
+  return days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
+}
+
 }  // namespace vidmend

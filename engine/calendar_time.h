@@ -11,4 +11,7 @@ namespace vidmend {
 // are the times before it. Valid for every count whose year fits in 64 bits.
 CalendarTime CalendarFromSeconds(std::int64_t seconds);
 
+// The inverse of CalendarFromSeconds for the fields of a real date and time.
+std::int64_t SecondsFromCalendar(const CalendarTime& time);
+
 }  // namespace vidmend

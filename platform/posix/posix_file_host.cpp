@@ -22,8 +22,6 @@ namespace {
 // The error of a source that is not a regular file (a FIFO, a device, a
 // socket): it is refused without being read.
 constexpr int kNotARegularFile = EINVAL;
-// The error of a source that changed while it was read.
-constexpr int kSourceChanged = EAGAIN;
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -154,7 +152,7 @@ int PosixFileHost::OpenCopyBeside(OpenFile& target) {
 FileHandle PosixFileHost::CreateTarget(const std::string& path, bool overwrite) {
   // A source is never changed, whatever overwrite says.
   if (IsOpenSource(path)) {
-    Fail(EBUSY);
+    Fail(kNameIsOpenSource);
     return kInvalidHandle;
   }
   struct stat st {};
@@ -235,7 +233,7 @@ bool PosixFileHost::CommitTarget(FileHandle handle) {
   if (file == nullptr) return false;
   if (!file->isTarget || file->committed) return Fail(EINVAL);
   if (fsync(file->fd) != 0) return Fail(errno);
-  if (IsOpenSource(file->finalPath)) return Fail(EBUSY);
+  if (IsOpenSource(file->finalPath)) return Fail(kNameIsOpenSource);
   bool replaced = false;
   const int error =
       file->tempPath.empty()

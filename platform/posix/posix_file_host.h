@@ -1,6 +1,7 @@
 // The file host of Linux and other POSIX systems.
 #pragma once
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -19,6 +20,11 @@
 #include "time_zone_sources.h"
 
 namespace vidmend {
+
+// The error of a source that changed while it was read.
+inline constexpr ErrorCode kSourceChanged = EAGAIN;
+// The error of a copy whose name is a source that the pass has open.
+inline constexpr ErrorCode kNameIsOpenSource = EBUSY;
 
 struct DirectorySearch;
 

@@ -86,6 +86,7 @@ const std::vector<std::string> kAwkwardNames = {
     "new\nline.mpg",       "quote\"back\\slash\ttab.mpg", "\xc3\xbcnicode \xe2\x82\xac.mpg",
     "latin1 \xe9t\xe9.mpg", "bad\xff\xfe.mpg",            "overlong\xc0\xaf.mpg",
     "surrogate\xed\xa0\x80.mpg", "cut\xe2\x82.mpg",       "ctrl\x01\x1f\x7f.mpg",
+    "c1 \xc2\x80\xc2\x9b[2J\xc2\x9f.mpg",
 };
 
 std::string Hex(const std::string& bytes) {
@@ -135,6 +136,9 @@ TEST_F(CheckRepairTest, JsonOfAnyNameIsReadBackToTheSameBytes) {
 
   const CliResult r = Run({"--check", "--json", source, missing});
   EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  // No control reaches the terminal raw, 8-bit ones included.
+  EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(r.out.find("c1 \\u0080\\u009b[2J\\u009f.mpg"), std::string::npos) << r.out;
   std::istringstream parsed(ReadBackWithPython(scratch, r.out));
   std::set<std::string> records;
   std::string line;
@@ -153,8 +157,8 @@ TEST_F(CheckRepairTest, FileReachedTwiceIsExaminedOnce) {
   ASSERT_EQ(::link((source + "/a.mpg").c_str(), (source + "/b.mpg").c_str()), 0);
   const CliResult r = Run({"--repair", source, source + "/a.mpg", source + "/b.mpg"});
   EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
-  EXPECT_EQ(CountOf(r.out, "repaired  "), 1) << r.out;
-  EXPECT_EQ(CountOf(r.out, "correct  "), 0) << r.out;
+  EXPECT_EQ(CountOf(r.out, "repaired: "), 1) << r.out;
+  EXPECT_EQ(CountOf(r.out, "correct: "), 0) << r.out;
   EXPECT_EQ(ModifiedTime(source + "/b.mpg"), RecordedAt());
 }
 
@@ -168,6 +172,76 @@ TEST_F(CheckRepairTest, FileHeldByAnotherRepairIsAnErrorThatSaysSo) {
   EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
   EXPECT_EQ(CountOf(r.out, ": another repair of it is running"), 1) << r.out;
   EXPECT_EQ(ReadFile(source + "/a.mpg"), kNeedsRepair);
+}
+
+// Each status in plain words, the blocks counted in their number; the summary
+// line keeps its form.
+TEST_F(CheckRepairTest, LinesSayInWordsWhatEachFileAnnounces) {
+  const std::string wide = NarrowRecording(0x23).source + CamcorderPack(DisplayWidth::w720);
+  WriteFile(source + "/one720.mpg", kNeedsRepair);
+  WriteFile(source + "/wide.mpg", wide);
+  WriteFile(source + "/narrow.mpg", NarrowRecording(0x33).source);
+  WriteFile(source + "/right.mpg", kCorrect);
+  WriteFile(source + "/text.mpg", kOther);
+  const std::string gone = source + "/gone.mpg";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{"--check", source, gone},
+       {"error: " + gone + ": No such file or directory\n",
+        "needs repair: " + source + "/narrow.mpg: 2 blocks announce 540 (mended to 704)",
+        "needs repair: " + source +
+            "/one720.mpg: 1 block announces display width 720 (mended to 704)",
+        "correct: " + source + "/right.mpg: 1 block announces display width 704, nothing to mend",
+        "other: " + source + "/text.mpg: no block announces the camcorder's picture format; not a "
+                             "recording that is mended",
+        "needs repair: " + source +
+            "/wide.mpg: 1 block announces display width 720 (mended to 704); 2 blocks announce "
+            "540 at 4:3 (mended to 704 at 16:9)",
+        "6 files, 23.4 KB: 3 needs-repair, 0 repaired, 1 correct, 1 other, 1 error\n"}},
+      {{"--repair", source + "/wide.mpg", source + "/right.mpg"},
+       {"repaired: " + source +
+            "/wide.mpg: 1 block announced display width 720 (now 704); 2 blocks announced 540 "
+            "at 4:3 (now 704 at 16:9)",
+        "correct: " + source + "/right.mpg: 1 block announces display width 704, nothing to mend",
+        "2 files, 10.2 KB: 0 needs-repair, 1 repaired, 1 correct, 0 other, 0 error\n"}},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run(c.arguments);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << Describe(r);
+    }
+  }
+}
+
+// With no file in the folders named, files below them are pointed out.
+TEST_F(CheckRepairTest, FilesOnlyInSubFoldersAreHinted) {
+  WriteFile(source + "/sub/a.mpg", kNeedsRepair);
+  WriteFile(source + "/sub/deeper/b.MPG", kCorrect);
+  WriteFile(source + "/c.txt", kCorrect);
+  for (const std::string& mode : {"--check", "--repair"}) {
+    const CliResult r = Run({mode, source});
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+    EXPECT_EQ(r.out, "0 files (2 in sub-folders: add -r), 0 bytes: 0 needs-repair, 0 repaired, "
+                     "0 correct, 0 other, 0 error\n");
+  }
+  const CliResult json = Run({"--check", "--json", source});
+  EXPECT_EQ(json.out.find("sub-folders"), std::string::npos) << json.out;
+  const CliResult other = Run({"--check", "-e", "txt", source});
+  EXPECT_EQ(other.out.find("sub-folders"), std::string::npos) << other.out;
+}
+
+// A reader that goes away ends the run as it would end cat: quietly.
+TEST_F(CheckRepairTest, ReaderThatWentAwayEndsTheRunQuietly) {
+  for (int i = 0; i < 3; ++i) WriteFile(source + "/" + std::to_string(i) + ".mpg", kNeedsRepair);
+  for (const std::string& mode : {"--check", "--repair"}) {
+    const CliResult r =
+        RunCli({mode, source}, scratch.path(), CliStart{.output = CliOutput::ReaderGone});
+    EXPECT_EQ(r.signal, SIGPIPE) << Describe(r);
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST_F(CheckRepairTest, SpecialFilesAreNeverOpened) {

@@ -87,10 +87,11 @@ TEST_F(CheckedCopyTest, AChecksumListThatCannotBeOpenedStopsTheRunBeforeCopying)
   WriteFile(source + "/a.mpg", "a", RecordedAt());
   const std::string fifo = scratch / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& list :
-       {scratch / "missing/list", fifo, std::string("/dev/full"), scratch.path()}) {
+  // Not a list at all is bad usage; a list the system cannot create, a failure.
+  for (const auto& [list, status] : {std::pair{scratch / "missing/list", 1}, {fifo, 2},
+                                     {std::string("/dev/full"), 2}, {scratch.path(), 2}}) {
     const CliResult r = Run({"--checksums", list, source, target});
-    EXPECT_EQ(r.exitCode, 2) << list << ": " << Describe(r);
+    EXPECT_EQ(r.exitCode, status) << list << ": " << Describe(r);
     EXPECT_NE(r.err.find("cannot open the checksum list"), std::string::npos) << r.err;
     EXPECT_TRUE(TreeOf(target).empty()) << list;
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,27 @@ std::vector<std::string> ChildEnvironment() {
     if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
   }
   return environment;
+}
+
+void SetColumns(int terminal, unsigned short columns) {
+  struct winsize size {};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  if (::ioctl(terminal, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ failed");
+}
+
+// A pseudo-terminal columns wide: its master side, non-blocking, returned;
+// its other side in childSide.
+int OpenTerminal(unsigned short columns, int& childSide) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  childSide = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (childSide < 0) throw std::runtime_error("cannot open the pseudo-terminal");
+  SetColumns(master, columns);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  return master;
 }
 
 std::vector<char*> PointersTo(std::vector<std::string>& texts) {
@@ -79,14 +101,23 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments,
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (start.output == CliOutput::Terminal) {
+      terminalFd_ = OpenTerminal(start.terminalColumns, terminalChildSide_);
+      posix_spawn_file_actions_adddup2(&actions, terminalChildSide_, STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
   }
 
   std::vector<std::string> argv;
   if (start.asUser) {
     const std::string id = std::to_string(*start.asUser);
     argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+  }
+  if (start.fileSizeLimit) {
+    argv.insert(argv.end(),
+                {"/usr/bin/prlimit", "--fsize=" + std::to_string(*start.fileSizeLimit), "--"});
   }
   argv.push_back(VIDMEND_CLI);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -112,6 +143,23 @@ CliProcess::~CliProcess() {
   if (Running()) {
     Kill(SIGKILL);
   }
+  for (int fd : {terminalFd_, terminalChildSide_}) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void CliProcess::ResizeTerminal(unsigned short columns) {
+  SetColumns(terminalFd_, columns);
+  Signal(SIGWINCH);
+}
+
+std::string CliProcess::TerminalText() {
+  char buffer[4096];
+  ssize_t n = 0;
+  while (terminalFd_ >= 0 && (n = ::read(terminalFd_, buffer, sizeof buffer)) > 0) {
+    terminalText_.append(buffer, static_cast<std::size_t>(n));
+  }
+  return terminalText_;
 }
 
 void CliProcess::WriteInput(const std::string& text) {
@@ -130,6 +178,7 @@ void CliProcess::CloseInput() {
 }
 
 bool CliProcess::Running() {
+  TerminalText();  // a full terminal would hold the child
   if (ended_ || pid_ < 0) return false;
   const pid_t done = ::waitpid(pid_, &status_, WNOHANG);
   if (done == pid_) ended_ = true;
@@ -155,7 +204,7 @@ void CliProcess::Kill(int signal) {
   if (::waitpid(pid_, &status_, 0) == pid_) ended_ = true;
 }
 
-CliResult CliProcess::Result() const {
+CliResult CliProcess::Result() {
   CliResult result;
   if (ended_ && WIFEXITED(status_)) {
     result.exited = true;
@@ -164,7 +213,7 @@ CliResult CliProcess::Result() const {
     result.signal = WTERMSIG(status_);
   }
   result.out = Slurp(outPath_);
-  result.err = Slurp(errPath_);
+  result.err = terminalFd_ >= 0 ? TerminalText() : Slurp(errPath_);
   return result;
 }
 

@@ -31,6 +31,7 @@ enum class CliOutput {
   FullDisk,        // standard output to /dev/full; error captured
   ReaderGone,      // standard output to a pipe whose reader has gone; error captured
   AllClosed,       // standard input, output and error all closed
+  Terminal,        // standard error to a pseudo-terminal (terminalColumns wide); output captured
 };
 
 // Extra ways to start the child.
@@ -39,6 +40,10 @@ struct CliStart {
   CliOutput output = CliOutput::Captured;
   // Run as this unprivileged user and group (through setpriv) where set.
   std::optional<unsigned> asUser;
+  // Started under this limit of the size of the files it writes (through
+  // prlimit) where set.
+  std::optional<unsigned long> fileSizeLimit;
+  unsigned short terminalColumns = 80;  // with CliOutput::Terminal
 };
 
 class CliProcess {
@@ -53,6 +58,10 @@ class CliProcess {
   CliProcess& operator=(const CliProcess&) = delete;
 
   void WriteInput(const std::string& text);
+  // Makes the pseudo-terminal columns wide and tells the child (SIGWINCH).
+  void ResizeTerminal(unsigned short columns);
+  // What the child wrote to its pseudo-terminal so far.
+  std::string TerminalText();
   void CloseInput();
 
   bool Running();
@@ -64,13 +73,16 @@ class CliProcess {
   void Signal(int signal);
   pid_t pid() const { return pid_; }
   // What the child did; call once it has ended.
-  CliResult Result() const;
+  CliResult Result();
 
  private:
   pid_t pid_ = -1;
   int status_ = 0;
   bool ended_ = false;
   int inputFd_ = -1;
+  int terminalFd_ = -1;          // the pseudo-terminal's master side
+  int terminalChildSide_ = -1;   // held open, so that reads never meet a hang-up
+  std::string terminalText_;
   std::string outPath_;
   std::string errPath_;
 };

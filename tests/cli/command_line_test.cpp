@@ -2,6 +2,8 @@
 // forms are refused.
 #include "command_line.h"
 
+#include "check_repair_line.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,6 +54,7 @@ void ExpectSameLine(const CommandLine& expected, const CommandLine& actual) {
   EXPECT_EQ(expected.dryRun, actual.dryRun);
   EXPECT_EQ(expected.quiet, actual.quiet);
   EXPECT_EQ(expected.help, actual.help);
+  EXPECT_EQ(expected.progress, actual.progress);
   EXPECT_EQ(expected.version, actual.version);
 }
 
@@ -152,6 +155,25 @@ INSTANTIATE_TEST_SUITE_P(
                    l.options.fromDirectory = "-r";
                    l.options.toDirectory = "--quiet";
                  }},
+        GoodCase{"long_options_by_unambiguous_prefix",
+                 {"--recur", "--date=2", "--over", "--on-e=ignore", "--no-prog", "SRC", "DST"},
+                 [](CommandLine& l) {
+                   l.options.copyFromSubDirs = l.options.createSubDirs = true;
+                   l.options.dateFormat = kDateDayMonthYear;
+                   l.options.overwrite = true;
+                   l.onErrorGiven = true;
+                   l.onError = OnError::Ignore;
+                   l.progress = Progress::Hidden;
+                 }},
+        GoodCase{"flag_repeated",
+                 {"-r", "SRC", "-r", "DST", "--recursive"},
+                 [](CommandLine& l) { l.options.copyFromSubDirs = true; }},
+        GoodCase{"date_folders_repeated_without_layout",
+                 {"-d", "-d3", "SRC", "DST"},
+                 [](CommandLine& l) {
+                   l.options.createSubDirs = true;
+                   l.options.dateFormat = kDateMonthDayYear;
+                 }},
         GoodCase{"single_dash_is_a_folder",
                  {"-", "DST"},
                  [](CommandLine& l) { l.options.fromDirectory = "-"; }}),
@@ -192,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"flags_but_no_folders", {"-r", "-f"}, "folder"},
         BadCase{"three_folders", {"SRC", "DST", "MORE"}, "MORE"},
         BadCase{"separate_layout_name", {"-d", "dd-mm-yyyy", "SRC", "DST"},
-                "attaches with '=': --date-folders=dd-mm-yyyy"},
-        BadCase{"separate_layout_digit", {"-d", "2", "SRC", "DST"}, "--date-folders=2 or -d2"},
+                "attaches to its option: -ddd-mm-yyyy or --date-folders=dd-mm-yyyy"},
+        BadCase{"separate_layout_digit", {"-d", "2", "SRC", "DST"}, "-d2 or --date-folders=2"},
         BadCase{"empty_target_extension", {"-t", "", "SRC", "DST"}, "copies is empty"},
         BadCase{"target_extension_leaving_the_folder", {"-t", "x/../../gone", "SRC", "DST"},
                 "separator"},
@@ -212,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown_short_option_in_group", {"-rfz", "SRC", "DST"}, "-z"},
         BadCase{"unknown_long_option", {"--frobnicate", "SRC", "DST"}, "--frobnicate"},
         BadCase{"bad_layout_name", {"--date-folders=yyyy-dd-mm", "SRC", "DST"}, "yyyy-dd-mm"},
-        BadCase{"bad_layout_number", {"--date-folders=5", "SRC", "DST"}, "5"},
+        BadCase{"bad_layout_number", {"--date-folders=5", "SRC", "DST"},
+                "unknown date-folder layout '5': use yyyy-mm-dd, dd-mm-yyyy, mm-dd-yyyy, "
+                "yyyymmdd or 1-4"},
         BadCase{"zero_layout", {"-d0", "SRC", "DST"}, "0"},
         BadCase{"empty_layout", {"--date-folders=", "SRC", "DST"}, "layout"},
         BadCase{"bad_on_error", {"--on-error=retry", "SRC", "DST"}, "retry"},
@@ -220,7 +244,41 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"extension_without_value", {"SRC", "DST", "-e"}, "-e"},
         BadCase{"empty_extension", {"-e", "", "SRC", "DST"}, "extension"},
         BadCase{"extension_only_a_dot", {"--extension=.", "SRC", "DST"}, "extension"},
-        BadCase{"flag_with_value", {"--recursive=yes", "SRC", "DST"}, "--recursive"},
+        BadCase{"flag_with_value", {"--recursive=yes", "SRC", "DST"},
+                "option --recursive (-r) takes no value"},
+        BadCase{"long_only_flag_with_value", {"--verify=yes", "SRC", "DST"},
+                "option --verify takes no value"},
+        BadCase{"long_option_without_value", {"SRC", "DST", "--checksums"},
+                "option --checksums needs a value"},
+        BadCase{"ambiguous_prefix", {"--re", "SRC", "DST"},
+                "option --re is ambiguous: --recursive or --repair"},
+        BadCase{"ambiguous_prefix_with_value", {"--ch=x", "SRC", "DST"},
+                "option --ch is ambiguous: --checksums or --check"},
+        BadCase{"unknown_long_option_with_value", {"--colour=never", "SRC", "DST"},
+                "unknown option --colour"},
+        BadCase{"json_without_check", {"--json", "SRC", "DST"},
+                "--json goes with --check or --repair"},
+        // An equals sign after a short option is part of its value.
+        BadCase{"short_extension_with_equals", {"-e=mpg", "SRC", "DST"},
+                "begins with '=': write -e mpg or --extension=mpg"},
+        BadCase{"short_target_extension_with_equals", {"-t=mts", "SRC", "DST"},
+                "write -t mts or --target-extension=mts"},
+        BadCase{"short_layout_with_equals", {"-d=2", "SRC", "DST"},
+                "write -d2 or --date-folders=2"},
+        BadCase{"extension_given_twice", {"-e", "mpg", "SRC", "DST", "--ext=MOD"},
+                "option --extension (-e) is given twice"},
+        BadCase{"target_extension_given_twice", {"-tmts", "-t", "mpg", "SRC", "DST"},
+                "option --target-extension (-t) is given twice"},
+        BadCase{"on_error_given_twice", {"--on-error=ask", "--on-error=ignore", "SRC", "DST"},
+                "option --on-error is given twice"},
+        // Windows drops the dots and spaces that end a name.
+        BadCase{"target_extension_of_dots", {"-t", "..", "SRC", "DST"}, "ends in a dot or a space"},
+        BadCase{"target_extension_of_a_space", {"-t", " ", "SRC", "DST"},
+                "ends in a dot or a space"},
+        BadCase{"target_extension_ending_in_a_dot", {"--target-extension=mpg.", "SRC", "DST"},
+                "'mpg.' ends in a dot or a space"},
+        BadCase{"extension_ending_in_a_space_as_the_copies", {"-e", "mpg ", "SRC", "DST"},
+                "the extension of the copies 'mpg ' ends in a dot or a space"},
         // Appending to such a file would change a source recording or a copy.
         BadCase{"checksum_list_named_as_a_recording", {"--checksums", "SRC/a.MPG", "SRC", "DST"},
                 "ends in .mpg"},
@@ -228,6 +286,42 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-t", "mts", "--checksums=DST/20090627-093350.mts", "SRC", "DST"},
                 "ends in .mts"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+// --check and --repair read their options from the same table, prefixes
+// included; the options of a copy are refused by name.
+TEST(CheckRepairLineTest, ReadsItsOwnOptionsByAnyUnambiguousPrefix) {
+  const Arguments arguments = ReadArguments({"--rep", "-rn", "--ext=.MOD", "--js", "a", "b"});
+  ASSERT_TRUE(IsCheckOrRepair(arguments));
+  const CheckRepairParse parsed = ParseCheckRepairLine(arguments);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.line.request.mode, RepairMode::Check);  // -n: nothing written
+  EXPECT_TRUE(parsed.line.dryRun);
+  EXPECT_TRUE(parsed.line.json);
+  EXPECT_TRUE(parsed.line.request.recursive);
+  EXPECT_EQ(parsed.line.request.extension, "MOD");
+  EXPECT_EQ(parsed.line.request.paths, (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(IsCheckOrRepair(ReadArguments({"--", "--check", "b"})));
+}
+
+TEST(CheckRepairLineTest, RefusesWhatDoesNotGoWithIt) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--check", "-t", "mts", "a"}, "option --target-extension (-t) does not go with --check"},
+      {{"--check", "--verify", "a"}, "option --verify does not go with --check"},
+      {{"--check", "--repair", "a"}, "--check and --repair go alone"},
+      {{"--check", "-n", "a"}, "--dry-run (-n) goes with --repair"},
+      {{"--check", "-e=mpg", "a"}, "write -e mpg or --extension=mpg"},
+      {{"--check", "-e", "mpg", "-e", "mod", "a"}, "--extension (-e) is given twice"},
+      {{"--check", "-e"}, "option --extension (-e) needs a value"},
+      {{"--check"}, "a file or folder to examine is needed"},
+  };
+  for (const auto& [arguments, errorMentions] : cases) {
+    SCOPED_TRACE(arguments.back());
+    const Arguments read = ReadArguments(arguments);
+    ASSERT_TRUE(IsCheckOrRepair(read));
+    const std::string error = ParseCheckRepairLine(read).error;
+    EXPECT_NE(error.find(errorMentions), std::string::npos) << "message: '" << error << "'";
+  }
+}
 
 }  // namespace
 }  // namespace vidmend::cli

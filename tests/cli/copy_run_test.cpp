@@ -181,9 +181,26 @@ TEST_F(CopyRunTest, CopyIntoItsOwnSourceIsRefusedEvenWithOverwrite) {
   EXPECT_TRUE(r.exited && r.exitCode == 1) << Describe(r);
   EXPECT_NE(r.err.find("Failed to write file 20090627-093350.mpg"), std::string::npos)
       << Describe(r);
+  EXPECT_NE(r.err.find("continuing on to the others?\nCause: the name is a source of this pass.\n"
+                       "[a]bort"),
+            std::string::npos)
+      << Describe(r);
   EXPECT_EQ(TreeOf(source), Tree{"20090627-093350.mpg"});
   EXPECT_TRUE(SameBytes(recording.source, ReadFile(path)));
   EXPECT_EQ(ModifiedTime(path), RecordedAt());
+}
+
+// A copy beyond the process's file size limit fails as a write, with the
+// system's text, instead of ending the program by a signal.
+TEST_F(CopyRunTest, CopyBeyondTheFileSizeLimitIsAFailedWrite) {
+  const Recording recording = LongRecording();
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  const CliResult r = RunCli({"--on-error=abort", source, target}, scratch.path(),
+                             CliStart{.fileSizeLimit = 256 * 1024});
+  EXPECT_TRUE(r.exited && r.exitCode == 1) << Describe(r);
+  EXPECT_NE(r.err.find("error code 27 (File too large)"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.out.find("Aborted: 0 files copied"), std::string::npos) << Describe(r);
+  EXPECT_EQ(TreeOf(target), Tree{});
 }
 
 struct UsageCase {
@@ -191,7 +208,7 @@ struct UsageCase {
   // {SRC}, {DST} and {DIR} stand for the card, the target and the scratch folder.
   std::vector<std::string> arguments;
   int exitCode;
-  const char* says;  // on standard error for a usage error, on standard output otherwise
+  const char* says;  // on standard error for a refused run, on standard output otherwise
 };
 
 void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
@@ -214,9 +231,10 @@ TEST_P(UsageTest, CopiesNothing) {
     arguments.push_back(argument);
   }
 
+  ASSERT_EQ(::symlink("loop", (scratch / "loop").c_str()), 0);
   const CliResult r = Run(arguments);
   EXPECT_TRUE(r.exited && r.exitCode == c.exitCode) << Describe(r);
-  if (c.exitCode == 2) {
+  if (c.exitCode != 0) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << Describe(r);
     EXPECT_EQ(r.out, "");
   } else {
@@ -226,6 +244,8 @@ TEST_P(UsageTest, CopiesNothing) {
   EXPECT_EQ(TreeOf(source), Tree{"a.mpg"});
   EXPECT_TRUE(SameBytes(recording.source, ReadFile(source + "/a.mpg")));
   EXPECT_FALSE(Exists(scratch / "absent"));
+  EXPECT_EQ(r.err.find("Try 'vidmend-cli --help'") != std::string::npos, c.exitCode == 2)
+      << Describe(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"one_folder", {"{SRC}"}, 2, "a source and a target folder are needed"},
         UsageCase{"three_folders", {"{SRC}", "{DST}", "{DIR}"}, 2, "too many folders"},
         UsageCase{"layout_as_a_separate_word", {"-d", "2", "{SRC}", "{DST}"}, 2,
-                  "attaches with '='"},
+                  "attaches to its option: -d2 or --date-folders=2"},
         UsageCase{"unknown_option", {"-z", "{SRC}", "{DST}"}, 2, "-z"},
         UsageCase{"bad_layout", {"--date-folders=9", "{SRC}", "{DST}"}, 2, "layout"},
         UsageCase{"bad_on_error", {"--on-error=maybe", "{SRC}", "{DST}"}, 2, "maybe"},
@@ -246,8 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"source_is_a_file", {"{SRC}/a.mpg", "{DST}"}, 2, "is not a folder"},
         UsageCase{"missing_target", {"-d", "{SRC}", "{DIR}/absent"}, 2, "absent' does not exist"},
         UsageCase{"target_is_a_file", {"{SRC}", "{SRC}/a.mpg"}, 2, "is not a folder"},
-        UsageCase{"target_path_too_long", {"{SRC}", "{DIR}/" + std::string(300, 'x')}, 2,
+        UsageCase{"extension_with_equals", {"-e=mpg", "{SRC}", "{DST}"}, 2,
+                  "write -e mpg or --extension=mpg"},
+        // What the system cannot tell about a folder is no fault of the usage.
+        UsageCase{"target_path_too_long", {"{SRC}", "{DIR}/" + std::string(300, 'x')}, 1,
                   "error code 36 (File name too long)"},
+        UsageCase{"source_in_a_loop_of_links", {"{DIR}/loop/card", "{DST}"}, 1,
+                  "/loop/card': error code 40 (Too many levels"},
+        UsageCase{"checksum_list_in_a_loop_of_links", {"--checksums={DIR}/loop/list", "{SRC}", "{DST}"}, 1,
+                  "cannot open the checksum list"},
         UsageCase{"help", {"--help", "{SRC}", "{DST}"}, 0, "Usage:"},
         UsageCase{"version", {"-V", "{SRC}", "{DST}"}, 0, "1.2.0"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });

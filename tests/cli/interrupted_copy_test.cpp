@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -95,6 +96,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGT
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+// A stopped run takes back the date folders it made and left empty, and no
+// other folder.
+TEST_F(StopMidCopyTest, StopRemovesTheEmptyDateFoldersTheRunMade) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> foldersBefore;  // in the target
+    std::vector<std::string> treeAfter;
+  };
+  const Case cases[] = {
+      {"made by the run", {}, {}},
+      {"there before", {"2009-06-27"}, {"2009-06-27/"}},
+      {"another one there before", {"2009-06-26"}, {"2009-06-26/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(target);
+    MakeFolders(target);
+    for (const std::string& folder : c.foldersBefore) MakeFolders(target + "/" + folder);
+    CliProcess child({"-d", "--on-error=abort", source, target}, scratch.path(), CliInput::DevNull);
+    StartAndCatchMidCopy(child);
+    child.Signal(SIGINT);
+    child.Signal(SIGCONT);
+    ASSERT_TRUE(child.Wait(kHangLimit));
+    const CliResult r = child.Result();
+    EXPECT_TRUE(r.exited && r.exitCode == 130) << Describe(r);
+    EXPECT_EQ(TreeOf(target), c.treeAfter);
+  }
+}
 
 // Where the target's file system can hold a file without a name, even a kill
 // that gives the program no chance to tidy up leaves nothing.

@@ -3,12 +3,21 @@
 // that hold control characters, answers longer than any buffer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
+#include <thread>
 
 #include "cli_run_fixture.h"
 #include "display_text.h"
+#include "native_file_host.h"
+#include "progress_line.h"
 #include "prompts.h"
 #include "recordings.h"
+#include "terminal_user.h"
 
 namespace vidmend::testing {
 namespace {
@@ -49,6 +58,118 @@ TEST_F(OutputTest, ReaderThatWentAwayEndsTheRunQuietly) {
 TEST_F(OutputTest, HelpToAFullDiskFails) {
   const CliResult r = RunCli({"--help"}, scratch.path(), CliStart{.output = CliOutput::FullDisk});
   EXPECT_TRUE(r.exited && r.exitCode == 4) << Describe(r);
+}
+
+// Counts in their number, and a pass that met no file pointed at the files
+// in the sub-folders.
+TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
+  const std::string oneBlock = CamcorderPack(DisplayWidth::w720);
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // under the card, all with oneBlock
+    std::vector<std::string> options;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"one file", {"a.mpg"}, {},
+       {"(2.0 KB, corrected 1 block 720->704)\n",
+        "\n1 file copied, 2.0 KB, 1 block corrected, 0 skipped, 0 without recording time, "}},
+      {"one file in a dry run", {"a.mpg"}, {"-n"}, {"\n1 file to copy, 2.0 KB, 0 skipped, "}},
+      {"two files", {"a.mpg", "20100102-030405.mpg"}, {},
+       {"\n2 files copied, 4.1 KB, 2 blocks corrected, "}},
+      {"files only below", {"x/a.mpg", "x/y/b.MPG", "c.txt"}, {},
+       {"0 files copied (2 in sub-folders: add -r), 0 bytes, 0 blocks corrected, "}},
+      {"files only below in a dry run", {"x/a.mpg"}, {"-n"},
+       {"0 files to copy (1 in sub-folders: add -r), 0 bytes, "}},
+      {"nothing anywhere", {"c.txt"}, {}, {"0 files copied, 0 bytes, "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(source);
+    std::filesystem::remove_all(target);
+    MakeFolders(target);
+    for (const std::string& file : c.files) WriteFile(source + "/" + file, oneBlock, RecordedAt());
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {source, target});
+    const CliResult r = Run(arguments);
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+    for (const std::string& text : c.says) {
+      EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << Describe(r);
+    }
+  }
+}
+
+// A source of size bytes that takes no room on the card.
+void WriteSparseRecording(const std::string& path, off_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+  const struct timespec times[2] = {{RecordedAt(), 0}, {RecordedAt(), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The progress lines drawn on a terminal: what lies between the sequences
+// that clear the line.
+std::vector<std::string> ProgressLines(const std::string& terminal) {
+  std::vector<std::string> lines;
+  const std::string clear = "\r\033[K";
+  for (std::size_t at = 0; at < terminal.size();) {
+    std::size_t end = terminal.find(clear, at);
+    if (end == std::string::npos) end = terminal.size();
+    if (end > at) lines.push_back(terminal.substr(at, end - at));
+    at = end + clear.size();
+  }
+  return lines;
+}
+
+const std::string kLongName = std::string(50, 'n') + " 27 M\u00e4rz \u65e5\u672c.mpg";
+
+// On a terminal of any width the progress line never wraps; names lose their
+// middle, and the counts and bytes always show.
+TEST_F(CliRunTest, ProgressLineFitsTheTerminal) {
+  WriteSparseRecording(source + "/" + kLongName, off_t{64} << 20);
+  for (const unsigned short columns : {40, 80}) {
+    SCOPED_TRACE(columns);
+    std::filesystem::remove_all(target);
+    MakeFolders(target);
+    const CliResult r = RunCli({source, target}, scratch.path(),
+                               CliStart{.output = CliOutput::Terminal, .terminalColumns = columns});
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+    const std::vector<std::string> lines = ProgressLines(r.err);
+    ASSERT_FALSE(lines.empty()) << Describe(r);
+    for (const std::string& line : lines) {
+      EXPECT_LT(cli::DisplayColumns(line), columns) << line;
+      EXPECT_EQ(line.rfind("[1/1] ", 0), 0u) << line;
+      EXPECT_NE(line.find("67.1 MB"), std::string::npos) << line;
+    }
+    if (columns == 80) {
+      EXPECT_NE(lines[0].find("\u2026"), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find(" \u65e5\u672c.mpg -> 20090627-093350.mpg  "), std::string::npos)
+          << lines[0];
+    }
+  }
+}
+
+// A terminal made narrower while the copy runs gets a line that fits it.
+TEST_F(CliRunTest, ProgressLineFollowsTheTerminalsWidth) {
+  WriteSparseRecording(source + "/" + kLongName, off_t{512} << 20);
+  CliProcess child({source, target}, scratch.path(),
+                   CliStart{.output = CliOutput::Terminal, .terminalColumns = 100});
+  while (child.Running() && child.TerminalText().find("[1/1]") == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  child.Signal(SIGSTOP);
+  const std::size_t before = ProgressLines(child.TerminalText()).size();
+  child.ResizeTerminal(40);
+  child.Signal(SIGCONT);
+  ASSERT_TRUE(child.Wait(std::chrono::seconds(60)));
+  const CliResult r = child.Result();
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  const std::vector<std::string> lines = ProgressLines(r.err);
+  ASSERT_GT(lines.size(), before) << Describe(r);
+  EXPECT_GE(cli::DisplayColumns(lines.front()), 40u) << lines.front();
+  EXPECT_LT(cli::DisplayColumns(lines.back()), 40u) << lines.back();
 }
 
 // Started with every standard stream closed, the program must not take their
@@ -144,6 +265,59 @@ TEST(DisplayedPromptTest, DescribesTheCodeAndEscapesOnlyTheNames) {
     const std::string shown = cli::DisplayedPrompt(c.prompt);
     EXPECT_EQ(shown.substr(0, c.begins.size()), c.begins) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+  }
+}
+
+// The mean rate counts the time spent copying, not the time a question waited
+// for its answer.
+TEST(TerminalUserTest, MeanRateLeavesOutTheTimeAtQuestions) {
+  ScratchFolder scratch;
+  int answers[2];
+  ASSERT_EQ(::pipe(answers), 0);
+  ASSERT_EQ(::write(answers[1], "r\n", 2), 2);
+  ::close(answers[1]);
+  const std::string printed = scratch / "out.txt";
+  const int outFd = ::open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int errFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  cli::OutputStream out(outFd);
+  cli::OutputStream err(errFd);
+  cli::AnswerReader reader(answers[0], [] { return false; });
+  // Each look at the clock finds it ten seconds on: the question waits ten.
+  std::chrono::steady_clock::time_point clock{};
+  cli::TerminalUser user(
+      cli::OnError::Ask, false, false, false, reader, out, err, [] { return false; },
+      [&] { return clock += std::chrono::seconds(10); });
+  EXPECT_EQ(user.AskAbortRetryIgnore(ReadFailurePrompt("a.mpg", EIO)), PromptAnswer::Retry);
+  FileReport report;
+  report.sourcePath = "a.mpg";
+  report.targetPath = "20090627-093350.mpg";
+  report.bytes = 1'000'000'000;
+  report.creationTimeSet = true;
+  user.FileFinished(report);
+  user.PrintSummary(cli::PassEnd::Finished, std::chrono::seconds(20));
+  for (const int fd : {answers[0], outFd, errFd}) ::close(fd);
+  EXPECT_NE(ReadFile(printed).find("1 file copied, 1.0 GB, 0 blocks corrected, 0 skipped, "
+                                   "0 without recording time, 20.0 s, 100.0 MB/s\n"),
+            std::string::npos)
+      << ReadFile(printed);
+}
+
+// A code whose description hides what happened gets a line of its own; the
+// others need none.
+TEST(PromptCauseTest, NamesWhatTheCodeHides) {
+  struct Case {
+    std::string prompt;
+    std::string cause;
+  };
+  for (const Case& c : {
+           Case{ReadFailurePrompt("a.mpg", kSourceChanged), "the file changed while it was copied"},
+           Case{WriteFailurePrompt("b.mpg", kNameIsOpenSource, true),
+                "the name is a source of this pass"},
+           Case{WriteFailurePrompt("c.mpg", EFBIG, false), ""},
+           Case{ReadFailurePrompt("d.mpg", EIO), ""},
+           Case{"no code at all", ""},
+       }) {
+    EXPECT_EQ(cli::PromptCause(c.prompt), c.cause) << c.prompt;
   }
 }
 

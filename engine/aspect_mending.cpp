@@ -1,0 +1,62 @@
+#include "aspect_mending.h"
+
+#include <algorithm>
+
+namespace vidmend {
+
+void AspectMending::Mend(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                         std::span<const std::uint64_t> setByCorrection) {
+  offset_ = offset;
+  buffer_ = buffer;
+  setByCorrection_ = setByCorrection;
+  reader_.Feed(offset, buffer, *this);
+  buffer_ = {};
+  setByCorrection_ = {};
+}
+
+void AspectMending::SequenceHeaderFound(const SequenceHeaderAt& header) {
+  if (counts_.headers++ == 0) {
+    counts_.width = header.width;
+    counts_.height = header.height;
+  }
+  switch (AnnouncedAspect(header.aspectByte)) {
+    case DisplayAspect::FourByThree: ++counts_.fourByThree; break;
+    case DisplayAspect::SixteenByNine: ++counts_.sixteenByNine; break;
+    case DisplayAspect::Unknown: ++counts_.otherAspect; break;
+  }
+  const std::optional<std::uint8_t> mended = MendedAspectByte(header, wanted_);
+  if (!mended) return;
+  if (std::binary_search(setByCorrection_.begin(), setByCorrection_.end(), header.aspectOffset)) {
+    ++counts_.keptFromCorrection;
+    return;
+  }
+  buffer_[header.aspectOffset - offset_] = *mended;
+  ++counts_.mended;
+}
+
+std::string AspectMending::Summary() const {
+  std::string summary;
+  const auto add = [&summary](const std::string& part) {
+    summary += (summary.empty() ? "" : "; ") + part;
+  };
+  if (wanted_ == DisplayAspect::Unknown) {
+    if (counts_.headers > 0) add("aspect unknown: nothing changed");
+    return summary;
+  }
+  const char* other =
+      AspectName(wanted_ == DisplayAspect::SixteenByNine ? DisplayAspect::FourByThree
+                                                         : DisplayAspect::SixteenByNine);
+  if (counts_.mended > 0) {
+    add(std::string("aspect ") + other + "->" + AspectName(wanted_) + " in " +
+        std::to_string(counts_.mended) + (counts_.mended == 1 ? " header" : " headers"));
+  }
+  if (counts_.keptFromCorrection > 0) {
+    add(std::string("corrected aspect ") + other + " kept in " +
+        std::to_string(counts_.keptFromCorrection) +
+        (counts_.keptFromCorrection == 1 ? " header" : " headers") + ", sidecar says " +
+        AspectName(wanted_));
+  }
+  return summary;
+}
+
+}  // namespace vidmend

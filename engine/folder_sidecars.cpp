@@ -1,0 +1,49 @@
+#include "folder_sidecars.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vidmend {
+namespace {
+
+std::string BaseName(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+bool FolderSidecars::Load(FileHost& files, const std::string& folder) {
+  byBaseName_.clear();
+  error_ = 0;
+  FindEntry entry;
+  const SearchHandle search = files.FindFirst(folder + "*." + kSidecarExtension, entry);
+  if (search == kInvalidHandle) {
+    error_ = files.LastError();
+    return error_ == 0;
+  }
+  do {
+    if (entry.kind == EntryKind::File) {
+      byBaseName_.emplace(LowerCase(BaseName(entry.name)), SidecarEntry{entry.name, entry.size});
+    }
+  } while (files.FindNext(search, entry));
+  files.FindClose(search);
+  return true;
+}
+
+std::optional<SidecarEntry> FolderSidecars::SidecarOf(const std::string& recordingName) const {
+  const std::string base = BaseName(recordingName);
+  const auto [first, last] = byBaseName_.equal_range(LowerCase(base));
+  std::optional<SidecarEntry> chosen;
+  for (auto it = first; it != last; ++it) {
+    const SidecarEntry& sidecar = it->second;
+    if (BaseName(sidecar.name) == base) return sidecar;
+    if (!chosen || sidecar.name < chosen->name) chosen = sidecar;
+  }
+  return chosen;
+}
+
+}  // namespace vidmend

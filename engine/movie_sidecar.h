@@ -1,0 +1,51 @@
+// The small sidecar file that a card camcorder writes beside each recording
+// (MOVnnn.MOD beside MOVnnn.MOI): the camera's clock at the start of the
+// recording, its length, the aspect it was filmed in, the TV system and the
+// audio codec.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "display_aspect.h"
+#include "host.h"
+#include "recording_files.h"
+
+namespace vidmend {
+
+enum class TvSystem { Ntsc, Pal, Unknown };
+enum class AudioCodec { Ac3, MpegAudio, Unknown };
+
+// The bytes of a sidecar that hold every field read from it.
+inline constexpr std::size_t kSidecarFieldBytes = 0x86;
+
+struct MovieSidecar {
+  bool valid = false;
+  std::string problem;  // why it is not valid: "size field 512, file 300 bytes"
+  ErrorCode error = 0;  // the host's code where the file could not be read
+  // The camera's wall-clock time, to the second (milliseconds dropped).
+  CalendarTime time;
+  std::uint32_t durationMs = 0;
+  DisplayAspect aspect = DisplayAspect::Unknown;
+  TvSystem tvSystem = TvSystem::Unknown;
+  AudioCodec audioCodec = AudioCodec::Unknown;
+};
+
+// Reads a sidecar from head, its first bytes (all of them, or at least
+// kSidecarFieldBytes), and fileSize, the size of the whole file. The fields
+// are filled only when it is valid: the "V6" mark, a size field equal to
+// fileSize and a real date and time in 1990-2099.
+MovieSidecar ParseMovieSidecar(std::span<const std::uint8_t> head, std::uint64_t fileSize);
+
+// Reads the sidecar at path through files. A file that cannot be opened or
+// read, or is not a regular file, is not valid, with the host's reason.
+MovieSidecar ReadMovieSidecar(RecordingFiles& files, const std::string& path);
+
+// The same through the copy pass's host, for a regular file of size bytes as
+// its directory entry tells; where it cannot be read, the problem is "cannot
+// be read" with the host's code in error.
+MovieSidecar ReadMovieSidecar(FileHost& files, const std::string& path, std::uint64_t size);
+
+}  // namespace vidmend

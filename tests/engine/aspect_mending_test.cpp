@@ -1,0 +1,141 @@
+#include "aspect_mending.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "picture_format.h"
+#include "program_stream_bytes.h"
+
+namespace vidmend {
+namespace {
+
+using testing::Bytes;
+using testing::ProgramStreamBytes;
+using testing::VideoStreamBytes;
+
+enum class Display { w720, w540, none };
+
+// Packs laid out as the camcorder records them, each beginning a GOP: the
+// sequence header at byte 36 of the pack, then one quantiser matrix, the
+// sequence extension and a sequence display extension at byte 122.
+Bytes CardRecording(int packs, int width, Display display, std::uint8_t aspectByte) {
+  VideoStreamBytes es;
+  constexpr std::size_t kPayload = kBlockSize - 36;
+  for (int i = 0; i < packs; ++i) {
+    const std::size_t start = es.bytes.size();
+    es.SequenceHeader(width, 576, aspectByte);  // 12 bytes, and the extension's 10
+    es.bytes.resize(start + 8);  // keep the header's fields up to the aspect byte
+    es.Put({0x12, 0x34, 0x56, 0x7A});  // bit rate ... one quantiser matrix loaded
+    es.bytes.insert(es.bytes.end(), 64, 0x10);
+    es.Put({0x00, 0x00, 0x01, 0xB5, 0x14, 0x8A, 0x00, 0x01, 0x00, 0x00});
+    switch (display) {
+      case Display::w720: es.Put({0x00, 0x00, 0x01, 0xB5, 0x23, 0x05, 0x05, 0x05, 0x0B, 0x42, 0x12, 0x00}); break;
+      case Display::w540: es.Put({0x00, 0x00, 0x01, 0xB5, 0x23, 0x05, 0x05, 0x05, 0x08, 0x72, 0x12, 0x00}); break;
+      case Display::none: es.Put({0x00, 0x00, 0x01, 0xB8, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}); break;
+    }
+    es.Picture(kPayload - (es.bytes.size() - start) - 14);
+  }
+  ProgramStreamBytes s;
+  for (int i = 0; i < packs; ++i) {
+    Bytes header{0x81, 0xC0, 13, 0x31, 0, 1, 0, 1, 0x11, 0, 1, 0, 1, 0xFF, 0xFF, 0xFF};
+    s.Mpeg2Pack().Video(0xE0, es, kPayload, header);
+  }
+  return s.bytes;
+}
+
+struct Copied {
+  Bytes bytes;
+  AspectCounts counts;
+  std::string summary;
+};
+
+// The copy loop: chunks of whole blocks, each block corrected, then the
+// aspect of the chunk mended, told which aspect bytes the correction set.
+Copied Copy(const Bytes& source, DisplayAspect wanted, std::size_t chunk) {
+  Copied copy{source, {}, {}};
+  AspectMending mending(wanted);
+  for (std::size_t at = 0; at < copy.bytes.size(); at += chunk) {
+    const std::size_t size = std::min(chunk, copy.bytes.size() - at);
+    std::vector<std::uint64_t> setByCorrection;
+    for (std::size_t block = at; block < at + size; block += kBlockSize) {
+      std::uint8_t* data = copy.bytes.data() + block;
+      const BlockCorrection plan = PlanCorrection(data, std::min(kBlockSize, at + size - block));
+      for (std::size_t r = 0; r < plan.runCount; ++r) {
+        for (std::size_t j = 0; j < plan.runs[r].length; ++j) {
+          data[plan.runs[r].offset + j] = plan.runs[r].bytes[j];
+        }
+      }
+      if (plan.kind == BlockKind::Display540Aspect) {
+        setByCorrection.push_back(block + plan.runs[0].offset);  // the aspect change comes first
+      }
+    }
+    mending.Mend(at, std::span(copy.bytes).subspan(at, size), setByCorrection);
+  }
+  copy.counts = mending.Counts();
+  copy.summary = mending.Summary();
+  return copy;
+}
+
+TEST(AspectMending, SetsEveryHeaderToTheFilmedAspectAfterTheFixedPlaceCorrection) {
+  constexpr int kPacks = 5;
+  struct Case {
+    const char* name;
+    int width;
+    Display display;
+    std::uint8_t aspectBefore;
+    DisplayAspect wanted;
+    std::uint8_t aspectAfter;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"720 display, 4:3 filmed 16:9", 704, Display::w720, 0x23, DisplayAspect::SixteenByNine,
+       0x33, "aspect 4:3->16:9 in 5 headers"},
+      {"540 display, set to 16:9 by the correction, filmed 16:9", 704, Display::w540, 0x23,
+       DisplayAspect::SixteenByNine, 0x33, ""},
+      {"540 display, set to 16:9 by the correction, sidecar says 4:3", 704, Display::w540, 0x23,
+       DisplayAspect::FourByThree, 0x33,
+       "corrected aspect 16:9 kept in 5 headers, sidecar says 4:3"},
+      {"16:9 filmed 4:3", 720, Display::none, 0x33, DisplayAspect::FourByThree, 0x23,
+       "aspect 16:9->4:3 in 5 headers"},
+      {"aspect unknown", 720, Display::none, 0x23, DisplayAspect::Unknown, 0x23,
+       "aspect unknown: nothing changed"},
+      {"square pixels stay", 720, Display::none, 0x13, DisplayAspect::SixteenByNine, 0x13, ""},
+  };
+  for (const Case& c : cases) {
+    const Bytes source = CardRecording(kPacks, c.width, c.display, c.aspectBefore);
+    ASSERT_EQ(source.size(), kPacks * kBlockSize);
+    for (std::size_t chunk : {kBlockSize, 3 * kBlockSize, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
+      const Copied copy = Copy(source, c.wanted, chunk);
+      EXPECT_EQ(copy.summary, c.summary);
+      EXPECT_EQ(copy.counts.headers, std::uint64_t{kPacks});
+      EXPECT_EQ(copy.counts.width, c.width);
+      EXPECT_EQ(copy.counts.height, 576);
+      for (std::size_t i = 0; i < source.size(); ++i) {
+        const std::size_t inBlock = i % kBlockSize;
+        if (inBlock == 43) {
+          ASSERT_EQ(copy.bytes[i], c.aspectAfter) << "aspect byte of block " << i / kBlockSize;
+        } else if (c.display == Display::none || (inBlock != 130 && inBlock != 131)) {
+          ASSERT_EQ(copy.bytes[i], source[i]) << "byte " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(AspectMending, CountsWhatTheHeadersAnnouncedAsMet) {
+  Bytes recording = CardRecording(2, 720, Display::none, 0x23);
+  const Bytes wide = CardRecording(3, 720, Display::none, 0x33);
+  recording.insert(recording.end(), wide.begin(), wide.end());
+  const Copied copy = Copy(recording, DisplayAspect::SixteenByNine, kBlockSize);
+  EXPECT_EQ(copy.counts.fourByThree, 2u);
+  EXPECT_EQ(copy.counts.sixteenByNine, 3u);
+  EXPECT_EQ(copy.counts.otherAspect, 0u);
+  EXPECT_EQ(copy.counts.mended, 2u);
+  EXPECT_EQ(copy.summary, "aspect 4:3->16:9 in 2 headers");
+}
+
+}  // namespace
+}  // namespace vidmend
