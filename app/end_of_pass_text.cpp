@@ -49,6 +49,18 @@ std::string FolderText(const std::string& folder, vidmend::ErrorCode code,
                                  : folder + " could not be read: " + errors.describe(code);
 }
 
+// "a (reason), b (not found)" for paths with the host's error codes.
+std::vector<std::string> WithReasons(
+    const std::vector<std::pair<std::string, vidmend::ErrorCode>>& paths,
+    const ErrorWording& errors) {
+  std::vector<std::string> described;
+  for (const auto& [path, code] : paths) {
+    described.push_back(path + " (" + (errors.isNotFound(code) ? "not found" : errors.describe(code)) +
+                        ")");
+  }
+  return described;
+}
+
 std::string NothingFound(const PassRecord& record) {
   const std::string which = record.extension.empty()
                                 ? std::string("No files with an empty extension")
@@ -84,12 +96,13 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
   } else if (found == 0) {
     lead = NothingFound(record);
   } else if (!record.skipped.empty() || !record.withoutTime.empty() ||
-             !record.foldersNotRead.empty()) {
+             !record.foldersNotRead.empty() || !record.notExamined.empty()) {
     lead = FilesCopiedOf(copied, found) + ".";
   }
   if (!record.skipped.empty()) {
-    lead += " " + std::to_string(record.skipped.size()) +
-            (record.skipped.size() == 1 ? " was skipped: " : " were skipped: ") +
+    const std::size_t n = record.skipped.size();
+    lead += ' ';
+    lead += std::to_string(n) + (n == 1 ? " was skipped: " : " were skipped: ") +
             NameList(NamesBelow(record.sourceFolder, record.skipped)) + ".";
   }
   if (lead.empty()) return {kPassDoneText, caption, false};
@@ -103,13 +116,13 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
             NameList(NamesBelow(record.targetFolder, record.withoutTime)) + ".";
   }
   if (!record.foldersNotRead.empty()) {
-    std::vector<std::string> folders;
-    for (const auto& [folder, code] : record.foldersNotRead) {
-      folders.push_back(errors.isNotFound(code) ? folder + " (not found)"
-                                                : folder + " (" + errors.describe(code) + ")");
-    }
-    text += "\n\n" + Count(folders.size(), "folder", "folders") + " could not be read: " +
-            NameList(folders) + ".";
+    text += "\n\n" + Count(record.foldersNotRead.size(), "folder", "folders") +
+            " could not be read: " + NameList(WithReasons(record.foldersNotRead, errors)) + ".";
+  }
+  if (!record.notExamined.empty()) {
+    text += "\n\n" + Count(record.notExamined.size(), "entry", "entries") +
+            " could not be examined: " +
+            NameList(WithReasons(record.notExamined, errors)) + ".";
   }
   return {text, caption, true};
 }

@@ -96,7 +96,9 @@ void CMainDlg::OnCopyFiles() {
   g_mainDlg = this;
   // An empty folder field is no folder: it would stand for the root of the disk.
   if (const char* missing = MissingFolderText(*this)) {
-    MessageBox(missing, "Vidmend", MB_OK | MB_ICONWARNING);
+    CString title;
+    GetWindowText(title);
+    MessageBox(missing, title.str().c_str(), MB_OK | MB_ICONWARNING);
     return;
   }
   vidmend::NativeFileHost files;

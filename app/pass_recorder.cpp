@@ -51,7 +51,7 @@ void PassRecorder::FolderNotListed(const std::string& path, vidmend::ErrorCode c
 }
 
 void PassRecorder::EntryNotExamined(const std::string& path, vidmend::ErrorCode code) {
-  m_record.foldersNotRead.emplace_back(path, code);
+  m_record.notExamined.emplace_back(path, code);
 }
 
 void PassRecorder::NoteSkipped(const std::string& path) { m_record.skipped.push_back(path); }

@@ -26,6 +26,8 @@ struct PassRecord {
   std::vector<std::string> skipped;      // source paths: Ignore answers, special files, refused names
   std::vector<std::string> withoutTime;  // target paths of copies kept without their recording time
   std::vector<std::pair<std::string, vidmend::ErrorCode>> foldersNotRead;
+  // Entries whose kind could not be examined: each may be a sub-folder not walked.
+  std::vector<std::pair<std::string, vidmend::ErrorCode>> notExamined;
   std::optional<std::string> stoppedAt;  // the source at which the user chose Abort
   bool completed = true;                 // false when the pass ended at an Abort
 
@@ -53,8 +55,9 @@ class PassRecorder : public vidmend::UserHost {
   void CopyProgress(std::uint64_t bytesSoFar) override;
   void SpecialFileSkipped(const std::string& path) override;
   void FolderNotListed(const std::string& path, vidmend::ErrorCode code) override;
-  // Such an entry may be a folder: it counts as one not read.
   void EntryNotExamined(const std::string& path, vidmend::ErrorCode code) override;
+  // A recording reached again through another name is copied already: the
+  // default, nothing to record, stays.
 
   // An entry that the pass passed over for a reason of its own.
   void NoteSkipped(const std::string& path);

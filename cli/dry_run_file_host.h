@@ -48,7 +48,7 @@ class DryRunFileHost : public FileHost {
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
     return real_.LocalTime(timeCreate);
   }
-  void MakeDirectory(const std::string&) override {}
+  bool MakeDirectory(const std::string&) override { return Succeed(); }
   std::string Identity(const std::string& path) override { return real_.Identity(path); }
 
  private:

@@ -69,6 +69,45 @@ struct StreamFailure {
   ErrorCode code = 0;
 };
 
+// Looks at entry afresh, as a search of its own name delivers it; where none
+// does, entry stays as it was.
+void LookAgain(FileHost& files, const std::string& folder, FindEntry& entry) {
+  FindEntry seen;
+  const SearchHandle search = files.FindFirst(folder + entry.name, seen);
+  if (search == kInvalidHandle) return;
+  bool same = seen.name == entry.name;
+  while (!same && files.FindNext(search, seen)) same = seen.name == entry.name;
+  files.FindClose(search);
+  if (same) entry = seen;
+}
+
+// Opens the source that the search delivered as entry. A source whose time
+// the search could not read, or that is not the file the search saw, fails as
+// a read does; Retry looks at it afresh.
+std::optional<PromptAnswer> OpenFoundSource(const Host& host, const std::string& folder,
+                                            FindEntry& entry, FileHandle& opened) {
+  FileHost& files = host.files;
+  bool lookAgain = false;
+  ErrorCode failure = 0;
+  return WithRetry(
+      host,
+      [&] {
+        if (lookAgain) LookAgain(files, folder, entry);
+        opened = files.OpenSource(folder + entry.name);
+        if (opened == kInvalidHandle) {
+          failure = files.LastError();
+          return false;
+        }
+        if (entry.timeError == 0 && files.IsFoundFile(opened, entry)) return true;
+        failure = entry.timeError != 0 ? entry.timeError : files.LastError();
+        lookAgain = true;
+        files.CloseFile(opened);
+        opened = kInvalidHandle;
+        return false;
+      },
+      [&](ErrorCode) { return ReadFailurePrompt(entry.name, failure); });
+}
+
 // Fills the chunk from source up to its end or the end of the file, so that
 // its blocks begin at file offsets that are multiples of the block size.
 bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& chunk,
@@ -151,14 +190,17 @@ std::optional<StreamFailure> VerifyCopy(const Host& host, PassState& state,
   return std::nullopt;
 }
 
-// Creates the copy's file; a name that cannot be a file's fails as any
-// refused creation does.
+// Creates the copy's file; a name that cannot be a file's, or a date folder
+// that cannot be made, fails as any refused creation does.
 std::optional<PromptAnswer> CreateCopy(const Host& host, const TargetPath& target,
                                        bool overwrite, FileHandle& created) {
   FileHost& files = host.files;
   return WithRetry(
       host,
       [&] {
+        if (!target.folderNotMade.empty() && !files.MakeDirectory(target.folderNotMade)) {
+          return false;
+        }
         if (!files.IsValidName(target.baseName)) return false;
         created = files.CreateTarget(target.path, overwrite);
         return created != kInvalidHandle;
@@ -179,10 +221,40 @@ PromptAnswer AskAboutFailure(const Host& host, const StreamFailure& failure,
   return PromptAnswer::Abort;
 }
 
-// Creates, fills and commits the copy, starting again from the first byte on
-// Retry. Returns the open, committed target, or the user's Abort or Ignore.
-// A failed commit leaves nothing under the name that a new attempt could not
-// replace, so Retry always starts afresh.
+// Gives the copy its source's creation time before it bears its name, so that
+// a named copy never lacks it. Ignore at a question leaves the copy without the
+// time; Abort is returned. An entry without a time that a name can carry has
+// no recording time to give.
+std::optional<PromptAnswer> CarryTime(const Host& host, const FindEntry& entry,
+                                      const TargetPath& target, FileHandle source,
+                                      FileHandle copy, FileReport& report) {
+  FileHost& files = host.files;
+  report.creationTimeSet = false;
+  if (!target.recordingTime) return std::nullopt;
+  FileTime created;
+  if (auto answer = WithRetry(
+          host, [&] { return files.GetCreationTime(source, created); },
+          [&](ErrorCode code) { return CreationTimeReadPrompt(entry.name, code); })) {
+    return answer;
+  }
+  TimeSetResult timeSet = TimeSetResult::Failed;
+  if (auto answer = WithRetry(
+          host,
+          [&] {
+            timeSet = files.SetCreationTime(copy, created);
+            return timeSet != TimeSetResult::Failed;
+          },
+          [&](ErrorCode code) { return CreationTimeWritePrompt(target.baseName, code); })) {
+    return answer;
+  }
+  report.creationTimeSet = timeSet == TimeSetResult::Set;
+  return std::nullopt;
+}
+
+// Creates, fills, dates and commits the copy, starting again from the first
+// byte on Retry. Returns the open, committed target, or the user's Abort or
+// Ignore. A failed commit leaves nothing under the name that a new attempt
+// could not replace, so Retry always starts afresh.
 std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
                                       const FindEntry& entry, const TargetPath& target,
                                       bool overwrite, FileHandle source,
@@ -201,6 +273,10 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
     std::optional<StreamFailure> failure =
         Stream(host, state, source, readBefore, created, report);
     if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
+    if (!failure &&
+        CarryTime(host, entry, target, source, created, report) == PromptAnswer::Abort) {
+      return PromptAnswer::Abort;  // the copy goes unnamed with the attempt
+    }
     if (!failure && !files.CommitTarget(created)) {
       failure = StreamFailure{StreamFailure::Writing, files.LastError()};
     }
@@ -238,8 +314,9 @@ void RememberCopy(FileHost& files, PassState& state, const TargetPath& target) {
 }  // namespace
 
 FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& state,
-                      const FindEntry& entry) {
+                      const FindEntry& found) {
   FileHost& files = host.files;
+  FindEntry entry = found;
   FileReport report;
   report.sourcePath = options.fromDirectory + entry.name;
   const auto finish = [&](FileOutcome outcome) {
@@ -249,13 +326,7 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   };
 
   FileHandle opened = kInvalidHandle;
-  if (auto answer = WithRetry(
-          host,
-          [&] {
-            opened = files.OpenSource(report.sourcePath);
-            return opened != kInvalidHandle;
-          },
-          [&](ErrorCode code) { return ReadFailurePrompt(entry.name, code); })) {
+  if (auto answer = OpenFoundSource(host, options.fromDirectory, entry, opened)) {
     return finish(OutcomeOf(*answer));
   }
   ScopedFile source(files, opened);
@@ -270,26 +341,6 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
     return finish(OutcomeOf(*answer));
   }
   RememberCopy(files, state, target);
-
-  FileTime created;
-  if (auto answer = WithRetry(
-          host, [&] { return files.GetCreationTime(source.get(), created); },
-          [&](ErrorCode code) { return CreationTimeReadPrompt(entry.name, code); })) {
-    return finish(*answer == PromptAnswer::Abort ? FileOutcome::Aborted
-                                                 : FileOutcome::Copied);
-  }
-  TimeSetResult timeSet = TimeSetResult::Failed;
-  if (auto answer = WithRetry(
-          host,
-          [&] {
-            timeSet = files.SetCreationTime(copy.get(), created);
-            return timeSet != TimeSetResult::Failed;
-          },
-          [&](ErrorCode code) { return CreationTimeWritePrompt(target.baseName, code); })) {
-    return finish(*answer == PromptAnswer::Abort ? FileOutcome::Aborted
-                                                 : FileOutcome::Copied);
-  }
-  report.creationTimeSet = timeSet == TimeSetResult::Set;
   return finish(FileOutcome::Copied);
 }
 

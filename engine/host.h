@@ -38,6 +38,10 @@ struct FindEntry {
   // For Unknown: why the entry could not be examined (EIO, EACCES, a path too
   // long); 0 where it leads nowhere (a dangling link) and so holds nothing.
   ErrorCode examineError = 0;
+  // Why the time could not be read; 0 where it was, or where the host has none.
+  ErrorCode timeError = 0;
+  // The host's id of the file the search saw; empty where it cannot tell.
+  std::string fileId{};
 };
 
 // Broken-down local wall-clock time; month 1-12, day 1-31.
@@ -86,6 +90,15 @@ class FileHost {
 
   // Opens an existing file for reading, others may read too. A folder fails.
   virtual FileHandle OpenSource(const std::string& path) = 0;
+  // True where the open source is the file that a search delivered as entry,
+  // of the size it saw; false, with the code of a changed file, where another
+  // file took its name or it changed in between. A host that cannot tell
+  // says true.
+  virtual bool IsFoundFile(FileHandle source, const FindEntry& entry) {
+    (void)source;
+    (void)entry;
+    return true;
+  }
   // Starts a copy that will bear the name path once committed. With overwrite
   // clear it fails where path exists; with it set, an existing file is replaced at
   // commit, but a folder, or a file the user may not write, fails here already.
@@ -131,9 +144,10 @@ class FileHost {
   // Calendar fields of a FindEntry::timeCreate; empty where it has none.
   virtual std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const = 0;
 
-  // Creates one folder; its failure is not reported here (it shows when the copy
-  // inside it cannot be created).
-  virtual void MakeDirectory(const std::string& path) = 0;
+  // Creates one folder and puts its entry on disk, so that it outlives a power
+  // cut with the copies put into it. True where the folder stands afterwards,
+  // made now or before; false with the reason.
+  virtual bool MakeDirectory(const std::string& path) = 0;
 
   // Identity of a file or folder, the same for every path that reaches it
   // (links included); empty when it does not exist or cannot be told.

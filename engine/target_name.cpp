@@ -85,11 +85,12 @@ std::string DateFolderName(const std::string& baseName, DateFolderFormat format)
   }
 }
 
-void MakeDateFolder(FileHost& files, std::string& targetPath,
+bool MakeDateFolder(FileHost& files, std::string& targetPath,
                     const std::string& datedName, DateFolderFormat format) {
   targetPath += DateFolderName(datedName, format);
-  files.MakeDirectory(targetPath);
+  const bool made = files.MakeDirectory(targetPath);
   targetPath += files.Separator();
+  return made;
 }
 
 TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
@@ -100,6 +101,7 @@ TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
   if (created && (created->year < 1000 || created->year > 9999)) created.reset();
 
   TargetPath target;
+  target.recordingTime = created.has_value();
   target.baseName = MakeTargetName(entry.name, created, options.toExtension);
   target.path = options.toDirectory;
   if (options.createSubDirs) {
@@ -107,12 +109,16 @@ TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
     // does); a kept name that does not gets the folder of its recording day.
     // A name kept for want of a time says nothing sure of the day: no folder.
     const bool named = created.has_value() || TakesOverSourceName(entry.name);
+    bool made = true;
     if (named && BeginsWithDate(target.baseName)) {
       if (target.baseName.size() > 9) {
-        MakeDateFolder(files, target.path, target.baseName, options.dateFormat);
+        made = MakeDateFolder(files, target.path, target.baseName, options.dateFormat);
       }
     } else if (created) {
-      MakeDateFolder(files, target.path, DatedName(*created, ""), options.dateFormat);
+      made = MakeDateFolder(files, target.path, DatedName(*created, ""), options.dateFormat);
+    }
+    if (!made) {
+      target.folderNotMade = target.path.substr(0, target.path.size() - 1);
     }
   }
   target.path += target.baseName;

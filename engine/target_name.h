@@ -21,13 +21,19 @@ std::string MakeTargetName(const std::string& sourceName,
 std::string DateFolderName(const std::string& baseName, DateFolderFormat format);
 
 // Appends the name of the date folder cut from datedName to targetPath,
-// creates that folder, and appends the separator.
-void MakeDateFolder(FileHost& files, std::string& targetPath,
+// creates that folder, and appends the separator. False where the folder
+// could not be made.
+bool MakeDateFolder(FileHost& files, std::string& targetPath,
                     const std::string& datedName, DateFolderFormat format);
 
 struct TargetPath {
   std::string baseName;
   std::string path;
+  // The date folder where it could not be made: it is made again before the
+  // copy is created.
+  std::string folderNotMade;
+  // False where the entry has no time that a copy's name can carry.
+  bool recordingTime = false;
 };
 
 // The copy's base name and full path for one source entry, making its date

@@ -585,7 +585,11 @@ check_end_of_pass_boxes() {
     fail "end of pass: no \"Copying Stopped\" box after Abort"
   fi
 
+  # Wine keeps no creation time of its own: a copy reads back the time it was
+  # made. Sources made a moment before the pass have that time too, so that
+  # their copies keep it.
   rm -f "$videos"/*
+  for name in "$card"/*.MPG; do cp "$name" "$name.new" && mv "$name.new" "$name"; done
   drive enter
   if answer_end_box "Copying Complete" Done "$out/end-of-pass-done-wine.png" &&
     [[ $(cd "$videos" && ls -A | wc -l) == 3 ]]; then

@@ -39,6 +39,7 @@ bool StatCreation(int dirFd, const char* path, int flags, CreationStat& out) {
   out.created = created;
   out.devMajor = sx.stx_dev_major;
   out.devMinor = sx.stx_dev_minor;
+  out.inode = sx.stx_ino;
   return true;
 }
 

@@ -20,6 +20,7 @@ struct CreationStat {
   StatTime created;
   unsigned devMajor = 0;
   unsigned devMinor = 0;
+  std::uint64_t inode = 0;
 };
 
 // statx of path relative to dirFd (AT_FDCWD, or a descriptor with

@@ -37,7 +37,7 @@ int ReadOnceAt(int fd, std::uint64_t offset, void* buffer, std::size_t capacity,
   }
 }
 
-int WriteAll(int fd, const void* data, std::size_t count) {
+int WriteAll(int fd, const void* data, std::size_t count, WriteCall write) {
   auto* bytes = static_cast<const char*>(data);
   while (count > 0) {
     const ssize_t n = write(fd, bytes, count);

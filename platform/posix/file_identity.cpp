@@ -44,6 +44,10 @@ bool SameFileData(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
+std::string FileIdOf(dev_t dev, ino_t ino) {
+  return std::to_string(dev) + ":" + std::to_string(ino);
+}
+
 std::string FileIdentities::Of(const std::string& path) {
   struct stat st {};
   struct statfs fs {};

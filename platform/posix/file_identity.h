@@ -10,6 +10,10 @@
 
 namespace vidmend {
 
+// The id of the file dev:ino, as a search delivers it to tell later that an
+// opened file is the one it saw.
+std::string FileIdOf(dev_t dev, ino_t ino);
+
 class FileIdentities {
  public:
   // Empty, with errno, where path cannot be reached.

@@ -108,6 +108,7 @@ FileHandle PosixFileHost::OpenSource(const std::string& path) {
   OpenFile file;
   file.fd = fd;
   file.identity = identities_.Of(path);
+  file.fileId = FileIdOf(st.st_dev, st.st_ino);
   file.size = st.st_size;
   file.modified = st.st_mtim;
   files_[fd] = file;
@@ -121,11 +122,13 @@ FileHandle PosixFileHost::OpenSource(const std::string& path) {
 // say) only the owner of a file or of the folder may replace it.
 bool PosixFileHost::MayReplace(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return true;
+  // Only a name that is not there has nothing to check; a look that fails is
+  // no permission.
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT || Fail(errno);
   if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-  if (S_ISREG(st.st_mode) &&
-      ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
-    return Fail(errno == EROFS ? EROFS : EACCES);
+  if (S_ISREG(st.st_mode)) {
+    if ((st.st_mode & 0222) == 0) return Fail(EACCES);
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
   }
   struct stat folder {};
   const uid_t user = geteuid();
@@ -224,15 +227,17 @@ bool PosixFileHost::Write(FileHandle handle, const void* data, std::size_t count
 
 int PosixFileHost::SyncFolder(const std::string& path) { return SyncFolderOf(path); }
 
-// The data goes to disk first, then the copy takes its name, then the name
-// goes to disk. A name that cannot be put on disk is taken away again where
+int PosixFileHost::SyncFile(int fd) { return fsync(fd) == 0 ? 0 : errno; }
+
+// The data and the recording time go to disk first, in one flush, then the
+// copy takes its name, then the name goes to disk. A name that cannot be put on disk is taken away again where
 // it replaced nothing, so a failed commit leaves no copy that a power cut
 // could turn into an empty or missing file under the name.
 bool PosixFileHost::CommitTarget(FileHandle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;
   if (!file->isTarget || file->committed) return Fail(EINVAL);
-  if (fsync(file->fd) != 0) return Fail(errno);
+  if (const int error = SyncFile(file->fd)) return Fail(error);
   if (IsOpenSource(file->finalPath)) return Fail(kNameIsOpenSource);
   bool replaced = false;
   const int error =
@@ -275,14 +280,17 @@ TimeSetResult PosixFileHost::SetCreationTime(FileHandle handle, const FileTime& 
   const StatTime wanted{time.value, time.nanoseconds};
   // A FUSE card driver reports back any time it is given and clamps it only
   // on the card, so its range is looked at here; the copy keeps its own time.
-  if (!CardCanHold(wanted) && identities_.OnFuseCard(file->finalPath)) {
+  // A copy not yet committed is asked about through its temporary name.
+  const std::string& named = file->tempPath.empty() ? file->finalPath : file->tempPath;
+  if (!CardCanHold(wanted) && identities_.OnFuseCard(named)) {
     return TimeSetResult::NotStorable;
   }
   const TimeSetResult result = SetModificationTime(file->fd, wanted);
   if (result == TimeSetResult::Failed) return failed(errno);
   // A committed copy is already under its name; its time goes to disk now, so
-  // that a failure shows here and not in a silent close.
-  if (file->committed && fsync(file->fd) != 0) return failed(errno);
+  // that a failure shows here and not in a silent close. A copy not yet
+  // committed takes it to disk with its data.
+  if (file->committed && SyncFile(file->fd) != 0) return failed(errno);
   return result;
 }
 
@@ -302,7 +310,33 @@ std::optional<CalendarTime> PosixFileHost::LocalTime(std::int64_t timeCreate) co
   return CalendarFromSeconds(timeCreate);
 }
 
-void PosixFileHost::MakeDirectory(const std::string& path) { mkdir(path.c_str(), 0777); }
+// A folder made here is put on disk with its parent before any copy goes into
+// it; where that fails it is taken away again, so that a Retry makes and
+// flushes it anew.
+bool PosixFileHost::MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) != 0) {
+    const int error = errno;
+    struct stat st {};
+    if (error == EEXIST && stat(path.c_str(), &st) == 0) {
+      return S_ISDIR(st.st_mode) || Fail(ENOTDIR);
+    }
+    return Fail(error);
+  }
+  if (const int error = SyncFolder(path)) {
+    rmdir(path.c_str());
+    return Fail(error);
+  }
+  return true;
+}
+
+bool PosixFileHost::IsFoundFile(FileHandle handle, const FindEntry& entry) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return false;
+  const bool sameFile = entry.fileId.empty() || entry.fileId == file->fileId;
+  const bool sameSize = entry.kind != EntryKind::File ||
+                        entry.size == static_cast<std::uint64_t>(file->size);
+  return (sameFile && sameSize) || Fail(kSourceChanged);
+}
 
 std::string PosixFileHost::Identity(const std::string& path) {
   std::string identity = identities_.Of(path);

@@ -27,6 +27,7 @@ inline constexpr ErrorCode kSourceChanged = EAGAIN;
 inline constexpr ErrorCode kNameIsOpenSource = EBUSY;
 
 struct DirectorySearch;
+struct CreationStat;
 
 class PosixFileHost : public FileHost {
  public:
@@ -46,6 +47,7 @@ class PosixFileHost : public FileHost {
   void FindClose(SearchHandle search) override;
 
   FileHandle OpenSource(const std::string& path) override;
+  bool IsFoundFile(FileHandle source, const FindEntry& entry) override;
   FileHandle CreateTarget(const std::string& path, bool overwrite) override;
   bool IsValidName(const std::string& name) override;
 
@@ -70,12 +72,14 @@ class PosixFileHost : public FileHost {
   // fields are the UTC fields of the count.
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override;
 
-  void MakeDirectory(const std::string& path) override;
+  bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
 
  protected:
   // Puts the folder entry of path on disk: 0 or the errno. Tests make it fail.
   virtual int SyncFolder(const std::string& path);
+  // Puts a file's data and times on disk: 0 or the errno. Tests make it fail.
+  virtual int SyncFile(int fd);
 
  private:
   struct OpenFile {
@@ -84,6 +88,7 @@ class PosixFileHost : public FileHost {
     // Sources only: the file's identity, and what it was when opened or
     // rewound.
     std::string identity;
+    std::string fileId;  // as a search delivers it
     off_t size = 0;
     struct timespec modified {};
     // Targets only.
@@ -98,7 +103,7 @@ class PosixFileHost : public FileHost {
 
   bool ReadNextMatch(DirectorySearch& search, FindEntry& entry);
   std::optional<std::int64_t> WallClockCreation(const DirectorySearch& search,
-                                                const std::string& path);
+                                                const CreationStat& stat);
 
   int OpenRegularFile(const std::string& path, struct stat& st);
   OpenFile* Find(FileHandle file);

@@ -1,6 +1,7 @@
 // Directory search of the POSIX host: matching names and their wall-clock
 // creation times.
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 
@@ -50,7 +51,16 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
     if (path != "/") path += '/';
     path += name;
     entry.name = name;
-    entry.timeCreate = WallClockCreation(search, path);
+    entry.timeCreate.reset();
+    entry.timeError = 0;
+    entry.fileId.clear();
+    CreationStat stat;
+    if (StatCreation(AT_FDCWD, path.c_str(), 0, stat)) {
+      entry.timeCreate = WallClockCreation(search, stat);
+      entry.fileId = FileIdOf(makedev(stat.devMajor, stat.devMinor), stat.inode);
+    } else {
+      entry.timeError = static_cast<ErrorCode>(errno);
+    }
     int examineError = 0;
     entry.kind = KindOf(path, mounts_, systemFolders_, entry.size, examineError);
     entry.examineError = static_cast<ErrorCode>(examineError);
@@ -59,9 +69,7 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
 }
 
 std::optional<std::int64_t> PosixFileHost::WallClockCreation(const DirectorySearch& search,
-                                                             const std::string& path) {
-  CreationStat stat;
-  if (!StatCreation(AT_FDCWD, path.c_str(), 0, stat)) return std::nullopt;
+                                                             const CreationStat& stat) {
   const MountEntry* mount = mounts_.Of(stat.devMajor, stat.devMinor);
   // The offset in force now is asked for each entry: the moment of reading it.
   const std::int64_t offset =

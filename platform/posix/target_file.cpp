@@ -32,13 +32,23 @@ int LinkUnnamed(int fd, const std::string& path) {
              : errno;
 }
 
-int RenameOver(const std::string& from, const std::string& to, bool& replaced) {
-  if (rename(from.c_str(), to.c_str()) != 0) return errno;
+int RenameOver(const std::string& from, const std::string& to, bool& replaced,
+               const NamingCalls& calls = SystemNamingCalls()) {
+  if (calls.rename(from.c_str(), to.c_str()) != 0) return errno;
   replaced = true;
   return 0;
 }
 
+int RenameNoReplace(const char* from, const char* to) {
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
 }  // namespace
+
+const NamingCalls& SystemNamingCalls() {
+  static const NamingCalls calls{RenameNoReplace, ::link, ::rename};
+  return calls;
+}
 
 int OpenUnnamedIn(const std::string& folder) {
   const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -75,28 +85,28 @@ int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& re
 }
 
 int MoveIntoPlace(const std::string& tempPath, const std::string& finalPath,
-                  bool overwrite, bool& replaced) {
+                  bool overwrite, bool& replaced, const NamingCalls& calls) {
   replaced = false;
-  if (renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, finalPath.c_str(),
-                RENAME_NOREPLACE) == 0) {
-    return 0;
-  }
-  if (errno == EEXIST) return overwrite ? RenameOver(tempPath, finalPath, replaced) : EEXIST;
+  const auto renameOver = [&] {
+    return overwrite ? RenameOver(tempPath, finalPath, replaced, calls) : EEXIST;
+  };
+  if (calls.renameNoReplace(tempPath.c_str(), finalPath.c_str()) == 0) return 0;
+  if (errno == EEXIST) return renameOver();
   if (errno != EINVAL && errno != ENOSYS) return errno;
 
   // The file system refuses the no-replace flag: a hard link is just as
   // exclusive.
-  if (link(tempPath.c_str(), finalPath.c_str()) == 0) {
+  if (calls.link(tempPath.c_str(), finalPath.c_str()) == 0) {
     unlink(tempPath.c_str());
     return 0;
   }
-  if (errno == EEXIST) return overwrite ? RenameOver(tempPath, finalPath, replaced) : EEXIST;
+  if (errno == EEXIST) return renameOver();
   if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return errno;
 
   // Neither (some FUSE file systems): test, then rename. Another writer could
   // slip in between; there is nothing more exclusive left to use.
-  if (Exists(finalPath)) return overwrite ? RenameOver(tempPath, finalPath, replaced) : EEXIST;
-  return rename(tempPath.c_str(), finalPath.c_str()) == 0 ? 0 : errno;
+  if (Exists(finalPath)) return renameOver();
+  return calls.rename(tempPath.c_str(), finalPath.c_str()) == 0 ? 0 : errno;
 }
 
 void RemoveIfStill(const std::string& path, dev_t dev, ino_t ino) {

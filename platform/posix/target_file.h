@@ -22,9 +22,19 @@ bool UnnamedFilesRefused(int error);
 // and replaced says so. 0 or the errno.
 int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced);
 
+// The calls that give a named temporary its name; tests put refusing ones in
+// their place. Each returns 0 or -1 with errno.
+struct NamingCalls {
+  int (*renameNoReplace)(const char* from, const char* to);
+  int (*link)(const char* from, const char* to);
+  int (*rename)(const char* from, const char* to);
+};
+const NamingCalls& SystemNamingCalls();
+
 // Moves the named temporary tempPath to finalPath, by the same rules.
 int MoveIntoPlace(const std::string& tempPath, const std::string& finalPath,
-                  bool overwrite, bool& replaced);
+                  bool overwrite, bool& replaced,
+                  const NamingCalls& calls = SystemNamingCalls());
 
 // Removes path where it still names the file dev:ino.
 void RemoveIfStill(const std::string& path, dev_t dev, ino_t ino);

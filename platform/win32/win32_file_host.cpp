@@ -1,6 +1,5 @@
 #include "win32_file_host.h"
 
-#include <direct.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -141,14 +140,22 @@ bool Win32FileHost::Rewind(FileHandle file) {
 bool Win32FileHost::Write(FileHandle file, const void* data, std::size_t count) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (count > 0) {
-    DWORD written = 0;
-    const DWORD asked = static_cast<DWORD>(std::min(count, kMaxTransfer));
-    if (!WriteFile(AsHandle(file), bytes, asked, &written, nullptr)) return FailWithLastError();
+    std::uint32_t written = 0;
+    const auto asked = static_cast<std::uint32_t>(std::min(count, kMaxTransfer));
+    if (!WriteOnce(file, bytes, asked, written)) return FailWithLastError();
     if (written == 0) return Fail(ERROR_WRITE_FAULT);
     bytes += written;
     count -= written;
   }
   return true;
+}
+
+bool Win32FileHost::WriteOnce(FileHandle file, const void* data, std::uint32_t count,
+                              std::uint32_t& written) {
+  DWORD done = 0;
+  const bool ok = WriteFile(AsHandle(file), data, count, &done, nullptr);
+  written = done;
+  return ok;
 }
 
 bool Win32FileHost::CommitTarget(FileHandle target) {
@@ -228,7 +235,21 @@ std::optional<CalendarTime> Win32FileHost::LocalTime(std::int64_t timeCreate) co
   return CalendarFromSeconds(timeCreate);
 }
 
-void Win32FileHost::MakeDirectory(const std::string& path) { _mkdir(path.c_str()); }
+bool Win32FileHost::MakeDirectory(const std::string& path) {
+  if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS) return Fail(error);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ||
+         Fail(ERROR_ALREADY_EXISTS);
+}
+
+bool Win32FileHost::IsFoundFile(FileHandle source, const FindEntry& entry) {
+  const auto found = sources_.find(source);
+  if (found == sources_.end()) return Fail(ERROR_INVALID_HANDLE);
+  return entry.kind != EntryKind::File || entry.size == found->second.size ||
+         Fail(kSourceChanged);
+}
 
 std::string Win32FileHost::Identity(const std::string& path) {
   if (NamesADevice(path)) {

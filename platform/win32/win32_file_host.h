@@ -41,6 +41,8 @@ class Win32FileHost : public FileHost {
   // Only a file on disk opens: a folder, pipe or device fails with
   // ERROR_ACCESS_DENIED.
   FileHandle OpenSource(const std::string& path) override;
+  // A search gives no file index: the size that it saw is compared.
+  bool IsFoundFile(FileHandle source, const FindEntry& entry) override;
   // The copy is written under a temporary dot-name in path's folder and takes
   // its name at CommitTarget; a path held open as a source fails at once with
   // a sharing violation.
@@ -72,8 +74,14 @@ class Win32FileHost : public FileHost {
   // fields are the UTC fields of the count.
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override;
 
-  void MakeDirectory(const std::string& path) override;
+  // The file system journals the new entry; the folder is not flushed apart.
+  bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
+
+ protected:
+  // One WriteFile; tests put one in its place that takes nothing.
+  virtual bool WriteOnce(FileHandle file, const void* data, std::uint32_t count,
+                         std::uint32_t& written);
 
  private:
   struct Search;

@@ -188,6 +188,25 @@ INSTANTIATE_TEST_SUITE_P(
              "3 of 3 files were copied.\n\n2 copies could not be given their recording time: "
              "20090627-093450.mpg, 20090627-093550.mpg.",
              "Copying Complete", true},
+        Case{"EntryNotExamined",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               options.copyFromSubDirs = true;
+               AddRecordings(files, "/card/", 2);
+               files.AddUnexamined("/card/DAY2", kDenied);
+             },
+             {},
+             "2 of 2 files were copied.\n\n1 entry could not be examined: /card/DAY2 "
+             "(Permission denied).",
+             "Copying Complete", true},
+        Case{"SameRecordingUnderTwoNamesIsDone",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               files.AddFile("/card/MOV001.MPG", "recording");
+               files.AddFile("/card/MOV001-LINK.MPG", "recording");
+               for (const char* path : {"/card/MOV001.MPG", "/card/MOV001-LINK.MPG"}) {
+                 files.nodes[path].identity = "inode 7";
+               }
+             },
+             {}, "Done", "Copying Complete", false},
         Case{"SubFolderUnreadable",
              [](FakeFileHost& files, vidmend::CopyOptions& options) {
                options.copyFromSubDirs = true;
@@ -198,17 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
              },
              {},
              "1 of 1 file was copied.\n\n1 folder could not be read: /card/DAY2/ (Permission "
-             "denied).",
-             "Copying Complete", true},
-        // An entry that cannot be looked at may be a folder that was not walked.
-        Case{"SubFolderNotExamined",
-             [](FakeFileHost& files, vidmend::CopyOptions& options) {
-               options.copyFromSubDirs = true;
-               AddRecordings(files, "/card/", 1);
-               files.AddUnexamined("/card/DAY2", kDenied);
-             },
-             {},
-             "1 of 1 file was copied.\n\n1 folder could not be read: /card/DAY2 (Permission "
              "denied).",
              "Copying Complete", true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

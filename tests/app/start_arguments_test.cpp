@@ -16,6 +16,11 @@ struct ArgumentsCase {
   std::string folderOrError;
 };
 
+void PrintTo(const ArgumentsCase& c, std::ostream* out) {
+  *out << "vidmend";
+  for (const std::string& argument : c.arguments) *out << " '" << argument << "'";
+}
+
 class StartArgumentsTable : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(StartArgumentsTable, Parses) {

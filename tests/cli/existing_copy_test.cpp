@@ -1,5 +1,6 @@
 // A copy that exists already: what each answer to the question about it, and
 // each --on-error policy, makes of the run.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,7 +13,6 @@ namespace vidmend::testing {
 namespace {
 
 constexpr char kPromptAboutCopy[] = "Failed to write file 20090627-093350.mpg";
-constexpr char kQuestion[] = "[a]bort, [r]etry, [i]gnore?";
 
 struct ExistingCopyCase {
   const char* name;
@@ -88,6 +88,26 @@ TEST_F(CliRunTest, OtherCopiesGoOnAfterIgnore) {
   EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
   EXPECT_EQ(ReadFile(target + "/20090627-093350.mpg"), "an earlier copy");
   EXPECT_TRUE(SameBytes(second.copy, ReadFile(target + "/20090627-094000.mpg")));
+}
+
+// A child that keeps asking, as a program that loops on a failure would, is
+// stopped once past the cap on questions and fails the test at once.
+TEST_F(CliRunTest, ChildAskingWithoutEndIsStoppedAtTheQuestionCap) {
+  WriteFile(source + "/a.mpg", NarrowRecording(0x23).source, RecordedAt());
+  WriteFile(target + "/20090627-093350.mpg", "an earlier copy", UtcTime(2001, 2, 3, 4, 5, 6));
+  std::string retries;
+  for (int i = 0; i < 2 * kQuestionCap; ++i) retries += "r\n";
+
+  // The input stays open: the child would wait for more answers for ever.
+  CliProcess child({"--on-error=ask", source, target}, scratch.path(), CliInput::OpenPipe);
+  child.WriteInput(retries);
+  bool ended = false;
+  EXPECT_NONFATAL_FAILURE(ended = child.Wait(kHangLimit), "stopped as looping");
+  const CliResult r = child.Result();
+  EXPECT_TRUE(ended) << Describe(r);
+  EXPECT_EQ(r.signal, SIGKILL) << Describe(r);
+  EXPECT_NE(r.runaway.find("questions"), std::string::npos) << Describe(r);
+  EXPECT_EQ(ReadFile(target + "/20090627-093350.mpg"), "an earlier copy");
 }
 
 // Without a terminal and without --on-error the run aborts at the first

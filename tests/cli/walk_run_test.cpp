@@ -259,13 +259,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "20090627-093351.mpg", UtcTime(2011, 1, 1, 0, 0, 0)}),
     [](const ::testing::TestParamInfo<SameFolderCase>& info) { return info.param.name; });
 
-// A time whose year has no four digits names nothing: the copy keeps its own
-// name, goes in no date folder, and keeps the time itself where the target's
-// file system can hold it (a tmpfs can). Times after 9999 cannot be tried
-// here: a file born today counts as created today.
+// A time whose year has no four digits is no recording time: the copy keeps
+// its own name, goes in no date folder, is not given that time even where the
+// target's file system could hold it (a tmpfs can), and is reported as a copy
+// without its recording time. Times after 9999 cannot be tried here: a file
+// born today counts as created today.
 class FarTimeTest : public CliRunTest, public ::testing::WithParamInterface<std::time_t> {};
 
-TEST_P(FarTimeTest, KeepsTheSourcesNameAndTheTime) {
+TEST_P(FarTimeTest, KeepsTheSourcesNameAndIsReportedWithoutItsTime) {
   MakeFolders(scratch / "fs");
   const TmpfsMount mount(scratch / "fs", "size=1m");
   if (!mount.error().empty()) GTEST_SKIP() << mount.error();
@@ -277,9 +278,10 @@ TEST_P(FarTimeTest, KeepsTheSourcesNameAndTheTime) {
   ASSERT_EQ(ModifiedTime(card + "/clip.mpg"), GetParam()) << "the tmpfs cannot hold the time";
 
   const CliResult r = Run({"-d", card, copies});
-  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_NE(r.out.find("recording time not kept"), std::string::npos) << Describe(r);
   EXPECT_EQ(TreeOf(copies), Tree{"clip.mpg"});
-  EXPECT_EQ(ModifiedTime(copies + "/clip.mpg"), GetParam());
+  EXPECT_GT(ModifiedTime(copies + "/clip.mpg"), UtcTime(2020, 1, 1, 0, 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyRun, FarTimeTest,

@@ -151,6 +151,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {"CloseTarget /out/20090627-093450.mpg"}},
         PromptCase{"OpenSource", kA, Answer::Retry, true, true, "Failed to read file a.mpg",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseSource /card/a.mpg"}},
+        // A source whose time the search could not read, or that another
+        // file replaced after the search, fails as a read does; Retry looks
+        // at it afresh.
+        PromptCase{"EntryTime", kA, Answer::Abort, false, false,
+                   "Failed to read file a.mpg with error code 5.\n\n",
+                   {"CloseSource /card/a.mpg"}},
+        PromptCase{"EntryTime", kA, Answer::Ignore, true, false,
+                   "Failed to read file a.mpg with error code 5.",
+                   {"CloseSource /card/a.mpg", "CloseTarget /out/20090627-093450.mpg"}},
+        PromptCase{"EntryTime", kA, Answer::Retry, true, true,
+                   "Failed to read file a.mpg with error code 5.",
+                   {"CloseSource /card/a.mpg", "CloseTarget /out/20090627-093350.mpg",
+                    "CloseSource /card/a.mpg"}},
+        PromptCase{"IsFoundFile", kA, Answer::Ignore, true, false,
+                   "Failed to read file a.mpg with error code 5.",
+                   {"CloseSource /card/a.mpg", "CloseTarget /out/20090627-093450.mpg"}},
+        PromptCase{"IsFoundFile", kA, Answer::Retry, true, true,
+                   "Failed to read file a.mpg with error code 5.",
+                   {"CloseSource /card/a.mpg", "CloseTarget /out/20090627-093350.mpg",
+                    "CloseSource /card/a.mpg"}},
         PromptCase{"CreateTarget", kTarget, Answer::Abort, false, false,
                    "Failed to write file 20090627-093350.mpg with error code 5\n\n"
                    "File probably already exists.\n\n",
@@ -160,13 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"CreateTarget", kTarget, Answer::Retry, true, true,
                    "Failed to write file 20090627-093350.mpg",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseSource /card/a.mpg"}},
-        PromptCase{"GetCreationTime", kA, Answer::Abort, false, true,
+        // Abort at a time question leaves no copy: none bears its name
+        // without its time. Ignore keeps it without the time.
+        PromptCase{"GetCreationTime", kA, Answer::Abort, false, false,
                    "Failed to read file create date for a.mpg with error code 5..\n\n",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseSource /card/a.mpg"}},
         PromptCase{"GetCreationTime", kA, Answer::Ignore, true, true,
                    "Failed to read file create date for a.mpg",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseSource /card/a.mpg"}},
-        PromptCase{"SetCreationTime", kTarget, Answer::Abort, false, true,
+        PromptCase{"SetCreationTime", kTarget, Answer::Abort, false, false,
                    "Failed to write file create date to 20090627-093350.mpg with error code 5.",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseSource /card/a.mpg"}},
         PromptCase{"SetCreationTime", kTarget, Answer::Retry, true, true,
@@ -214,6 +236,72 @@ TEST_F(CopyPass, AFailedCopyLeavesTheFileItWouldHaveReplaced) {
   user.answers = {Answer::Ignore};
   EXPECT_TRUE(Run());
   EXPECT_EQ(files.Bytes(kTarget), "old copy");
+}
+
+TEST_F(CopyPass, ACopyTakesItsNameOnlyOnceItCarriesItsTime) {
+  struct Case {
+    const char* failing;  // the time operation that fails, or ""
+    Answer answer;
+    bool named;
+    std::int64_t time;  // of the named copy
+  };
+  for (const Case& c : {Case{"", Answer::Abort, true, 4242},
+                        Case{"GetCreationTime", Answer::Ignore, true,
+                             FakeFileHost::kTimeOfTheCopy},
+                        Case{"SetCreationTime", Answer::Ignore, true,
+                             FakeFileHost::kTimeOfTheCopy},
+                        Case{"SetCreationTime", Answer::Abort, false, 0}}) {
+    FakeFileHost host;
+    AddCardAndOut(host);
+    host.AddFile(kA, "a", 1246095230, 4242);
+    if (*c.failing) host.FailOn(c.failing, c.failing[0] == 'G' ? kA : kTarget, {5});
+    ScriptedUser asked;
+    asked.answers = {c.answer};
+
+    CopyDirectory(Host{host, asked}, options);
+
+    ASSERT_EQ(host.Exists(kTarget), c.named) << c.failing;
+    // Never a time set on a named copy.
+    const auto& calls = host.calls;
+    const auto commit = std::find(calls.begin(), calls.end(), std::string("CommitTarget ") + kTarget);
+    EXPECT_EQ(std::find(commit, calls.end(), std::string("SetCreationTime ") + kTarget), calls.end())
+        << c.failing;
+    if (!c.named) continue;
+    EXPECT_EQ(host.nodes.at(kTarget).creationTime, c.time) << c.failing;
+    EXPECT_EQ(asked.reports.back().creationTimeSet, c.time == 4242) << c.failing;
+  }
+}
+
+TEST_F(CopyPass, RetryAfterAFailedCommitCountsTheCopyOnce) {
+  // Two chunks, both with blocks to mend; the commit fails after both.
+  std::string recording;
+  for (int i = 0; i < 600; ++i) recording += CamcorderPack(DisplayWidth::w720);
+  files.AddFile(kA, recording);
+  files.FailOn("CommitTarget", kTarget, {5});
+  user.answers = {Answer::Retry};
+
+  EXPECT_TRUE(Run());
+
+  ASSERT_EQ(user.reports.size(), 1u);
+  EXPECT_EQ(user.reports[0].bytes, recording.size());
+  EXPECT_EQ(user.reports[0].corrected720, 600u);
+  EXPECT_EQ(files.CallsOf("CreateTarget").size(), 2u);
+}
+
+TEST_F(CopyPass, ADateFolderThatCannotBeMadeIsAskedAboutWithItsOwnError) {
+  files.AddFile(kA, "a");
+  options.createSubDirs = true;
+  // No inodes left: the folder cannot be made, then can.
+  files.FailOn("MakeDirectory", "/out/2009-06-27", {28, 28});
+  user.answers = {Answer::Retry};
+
+  EXPECT_TRUE(Run());
+
+  ASSERT_EQ(user.prompts.size(), 1u);
+  EXPECT_EQ(user.prompts[0].rfind("Failed to write file 20090627-093350.mpg with error code 28\n", 0),
+            0u) << user.prompts[0];
+  EXPECT_TRUE(files.Exists("/out/2009-06-27/20090627-093350.mpg"));
+  EXPECT_EQ(files.CallsOf("CreateTarget").size(), 1u);
 }
 
 TEST_F(CopyPass, RetryKeepsAskingWithTheNewErrorCode) {

@@ -52,6 +52,9 @@ class FakeFileHost : public FileHost {
     ErrorCode examineError = 0;              // a search cannot tell its kind
   };
 
+  // The creation time of a copy that was not given one.
+  static constexpr std::int64_t kTimeOfTheCopy = -1;
+
   explicit FakeFileHost(char separator = '/') : separator_(separator) {}
 
   // --- setting up ---
@@ -136,6 +139,11 @@ class FakeFileHost : public FileHost {
                                                 : EntryKind::File;
       found.push_back(
           FindEntry{name, node.timeCreate, kind, node.bytes.size(), node.examineError});
+      if (Fails("EntryTime", path)) {
+        found.back().timeCreate.reset();
+        found.back().timeError = error_;
+        error_ = 0;
+      }
     }
     if (found.empty()) return kInvalidHandle;
     // Listed in an order of its own, as a real folder may be: reversed.
@@ -171,8 +179,11 @@ class FakeFileHost : public FileHost {
       return kInvalidHandle;
     }
     const FileHandle handle = next_++;
-    files_[handle] = OpenFile{path, false, false, false, 0, {}};
+    files_[handle] = OpenFile{path, false, false, false, 0, {}, {}};
     return handle;
+  }
+  bool IsFoundFile(FileHandle source, const FindEntry&) override {
+    return !Fails("IsFoundFile", files_.at(source).path);
   }
 
   FileHandle CreateTarget(const std::string& path, bool overwrite) override {
@@ -188,7 +199,7 @@ class FakeFileHost : public FileHost {
       return kInvalidHandle;
     }
     const FileHandle handle = next_++;
-    files_[handle] = OpenFile{path, true, overwrite, false, 0, {}};
+    files_[handle] = OpenFile{path, true, overwrite, false, 0, {}, {}};
     return handle;
   }
 
@@ -257,6 +268,7 @@ class FakeFileHost : public FileHost {
     }
     Node node;
     node.bytes = open.written;
+    node.creationTime = open.creationTime.value_or(kTimeOfTheCopy);
     nodes[open.path] = node;
     open.committed = true;
     return true;
@@ -269,13 +281,17 @@ class FakeFileHost : public FileHost {
     return true;
   }
   TimeSetResult SetCreationTime(FileHandle file, const FileTime& time) override {
-    const OpenFile& open = files_.at(file);
+    OpenFile& open = files_.at(file);
     calls.push_back("SetCreationTime " + open.path);
     if (Fails("SetCreationTime", open.path)) return TimeSetResult::Failed;
     if (std::count(unstorableTimes.begin(), unstorableTimes.end(), open.path)) {
       return TimeSetResult::NotStorable;
     }
-    nodes.at(open.path).creationTime = time.value;
+    if (open.committed) {
+      nodes.at(open.path).creationTime = time.value;
+    } else {
+      open.creationTime = time.value;
+    }
     return TimeSetResult::Set;
   }
   void CloseFile(FileHandle file) override {
@@ -287,10 +303,12 @@ class FakeFileHost : public FileHost {
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
     return CalendarFromSeconds(timeCreate);
   }
-  void MakeDirectory(const std::string& path) override {
+  bool MakeDirectory(const std::string& path) override {
     calls.push_back("MakeDirectory " + path);
+    if (Fails("MakeDirectory", path)) return false;
     madeFolders.push_back(path);
     if (!Exists(path)) AddFolder(path);
+    return true;
   }
   std::string Identity(const std::string& path) override {
     std::string name = path;
@@ -319,6 +337,7 @@ class FakeFileHost : public FileHost {
     bool committed;
     std::size_t position;
     std::string written;
+    std::optional<std::int64_t> creationTime;  // set before the commit
   };
 
   bool IsFolder(const std::string& path) const {

@@ -168,7 +168,7 @@ TEST_F(PassSafety, ANameThatWouldLeaveTheTargetMeetsTheWriteFailurePrompt) {
   EXPECT_TRUE(files.CallsOf("CreateTarget").empty());
 }
 
-TEST_F(PassSafety, TimesWhoseYearHasNoFourDigitsKeepTheSourceName) {
+TEST_F(PassSafety, TimesWhoseYearHasNoFourDigitsKeepTheSourceNameAndAreNotCarried) {
   struct Case {
     std::int64_t seconds;
     const char* target;
@@ -187,7 +187,11 @@ TEST_F(PassSafety, TimesWhoseYearHasNoFourDigitsKeepTheSourceName) {
     dated.fromExtension = "MOD";
     dated.createSubDirs = true;
     EXPECT_TRUE(CopyDirectory(Host{host, quiet}, dated));
-    EXPECT_TRUE(host.Exists(c.target)) << c.seconds << " " << c.target;
+    ASSERT_TRUE(host.Exists(c.target)) << c.seconds << " " << c.target;
+    // A kept name counts as a copy without its recording time.
+    const bool named = std::string(c.target) != "/out/MOV001.mpg";
+    EXPECT_EQ(quiet.reports.at(0).creationTimeSet, named) << c.seconds;
+    EXPECT_EQ(host.nodes.at(c.target).creationTime == FakeFileHost::kTimeOfTheCopy, !named);
   }
 }
 

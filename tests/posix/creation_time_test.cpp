@@ -39,13 +39,13 @@ class CreationTimeTest : public ::testing::Test {
     return time;
   }
 
-  // Makes a copy at path and gives it time after its commit, as a pass does.
+  // Makes a copy at path and gives it time before its commit, as a pass does.
   TimeSetResult CopyWithTime(const std::string& path, const FileTime& time) {
     const FileHandle target = host_.CreateTarget(path, true);
     EXPECT_NE(target, kInvalidHandle);
     EXPECT_TRUE(host_.Write(target, "x", 1));
-    EXPECT_TRUE(host_.CommitTarget(target));
     const TimeSetResult result = host_.SetCreationTime(target, time);
+    EXPECT_TRUE(host_.CommitTarget(target));
     host_.CloseFile(target);
     return result;
   }
@@ -72,12 +72,12 @@ TEST_F(CreationTimeTest, CopyReadsBackTheTimeItWasGiven) {
   }
 }
 
-TEST_F(CreationTimeTest, SetBeforeCommitHoldsToo) {
+TEST_F(CreationTimeTest, SetAfterCommitHoldsToo) {
   const std::string path = folder_ / "copy.mpg";
   const FileHandle target = host_.CreateTarget(path, false);
   ASSERT_NE(target, kInvalidHandle);
-  ASSERT_EQ(host_.SetCreationTime(target, FileTime{1246095230}), TimeSetResult::Set);
   ASSERT_TRUE(host_.CommitTarget(target));
+  ASSERT_EQ(host_.SetCreationTime(target, FileTime{1246095230}), TimeSetResult::Set);
   host_.CloseFile(target);
   EXPECT_EQ(ReadBack(path), (FileTime{1246095230}));
 }
@@ -125,11 +125,7 @@ TEST_F(CreationTimeTest, ClampedTimeIsNotStorableAndLeavesTheCopysOwnTime) {
   for (const FileTime& time : unstorable) {
     SCOPED_TRACE(::testing::PrintToString(time));
     const std::time_t before = std::time(nullptr);
-    const FileHandle target = host_.CreateTarget(path, true);
-    ASSERT_NE(target, kInvalidHandle);
-    ASSERT_TRUE(host_.CommitTarget(target));
-    EXPECT_EQ(host_.SetCreationTime(target, time), TimeSetResult::NotStorable);
-    host_.CloseFile(target);
+    EXPECT_EQ(CopyWithTime(path, time), TimeSetResult::NotStorable);
     const FileTime kept = ReadBack(path);
     EXPECT_GE(kept.value, before - 1);
     EXPECT_LE(kept.value, std::time(nullptr) + 1);
@@ -147,6 +143,22 @@ TEST_F(CreationTimeTest, CardKeepsTimesInItsRangeAndRefusesOthers) {
   EXPECT_LE(stored.value, 1246095231);
   EXPECT_EQ(CopyWithTime(path, FileTime{0}), TimeSetResult::NotStorable);  // 1970
   EXPECT_GT(ReadBack(path).value, 1'700'000'000);
+}
+
+// A FAT card holds 1980-01-01 to 2107-12-31 in local time; a day's margin on
+// each side keeps any time zone's local time inside.
+TEST(CardRangeTest, FirstAndLastStorableSeconds) {
+  struct Case {
+    std::int64_t seconds;
+    bool storable;
+  };
+  for (const Case& c : {Case{315'619'199, false},    // 1980-01-01 23:59:59
+                        Case{315'619'200, true},     // 1980-01-02 00:00:00
+                        Case{4'354'646'399, true},   // 2107-12-29 23:59:59
+                        Case{4'354'646'400, false},  // 2107-12-30 00:00:00
+                        Case{INT64_MIN, false}, Case{INT64_MAX, false}}) {
+    EXPECT_EQ(CardCanHold(StatTime{c.seconds, 0}), c.storable) << c.seconds;
+  }
 }
 
 TEST_F(CreationTimeTest, IsTheEarlierOfBirthAndModification) {

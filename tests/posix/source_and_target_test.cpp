@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "as_other_user.h"
 #include "fd_io.h"
 #include "posix_file_host.h"
 #include "scratch_folder.h"
@@ -233,12 +235,101 @@ TEST_F(HostFilesTest, LongestNameStillGetsATemporaryFile) {
   EXPECT_EQ(testing::ListFolder(folder_ / "sub"), std::vector<std::string>{name});
 }
 
-TEST_F(HostFilesTest, MakeDirectoryMakesOneLevelSilently) {
-  host_.MakeDirectory(folder_ / "2009-06-27");
-  host_.MakeDirectory(folder_ / "2009-06-27");  // exists already: no complaint
-  host_.MakeDirectory(folder_ / "missing/2009-06-27");
-  EXPECT_FALSE(host_.Identity(folder_ / "2009-06-27").empty());
+// A host that notes each folder whose entries it puts on disk.
+class FlushNotingHost : public PosixFileHost {
+ public:
+  FlushNotingHost() : PosixFileHost(NoMounts()) {}
+  std::vector<std::string> flushed;
+  int flushError = 0;
+
+ protected:
+  int SyncFolder(const std::string& path) override {
+    flushed.push_back(path);
+    return flushError != 0 ? flushError : PosixFileHost::SyncFolder(path);
+  }
+};
+
+// A folder the pass makes is put on disk with its parent at once; one that
+// stands already is taken as it is; a failure is the mkdir's own.
+TEST_F(HostFilesTest, MakeDirectoryMakesOneDurableLevelOrSaysWhyNot) {
+  struct Case {
+    const char* folder;
+    int flushError;
+    bool made;
+    int error;
+    bool flushed;
+  };
+  for (const Case& c : {Case{"2009-06-27", 0, true, 0, true},
+                        Case{"2009-06-27", 0, true, 0, false},  // stands already
+                        Case{"missing/2009-06-27", 0, false, ENOENT, false},
+                        Case{"a.mpg", 0, false, ENOTDIR, false},
+                        Case{"2009-06-28", EIO, false, EIO, true}}) {
+    SCOPED_TRACE(c.folder);
+    FlushNotingHost host;
+    host.flushError = c.flushError;
+    const std::string path = folder_ / c.folder;
+    EXPECT_EQ(host.MakeDirectory(path), c.made);
+    if (!c.made) {
+      EXPECT_EQ(host.LastError(), static_cast<ErrorCode>(c.error));
+    }
+    EXPECT_EQ(host.flushed, c.flushed ? std::vector<std::string>{path}
+                                      : std::vector<std::string>{});
+  }
+  // A folder whose entry could not be put on disk is not left behind.
+  EXPECT_FALSE(testing::Exists(folder_ / "2009-06-28"));
   EXPECT_FALSE(testing::Exists(folder_ / "missing"));
+}
+
+// The search's look at an entry and the open of it may lie apart: a file
+// put in its place, or changed, meanwhile is not the file that was found.
+TEST_F(HostFilesTest, ASourceReplacedOrChangedAfterTheSearchIsNotTheFoundOne) {
+  const std::string path = folder_ / "a.mpg";
+  struct Case {
+    const char* change;
+    bool found;
+  };
+  for (const Case& c : {Case{"none", true}, Case{"replaced", false}, Case{"grown", false}}) {
+    SCOPED_TRACE(c.change);
+    testing::WriteFile(path, "source bytes");
+    FindEntry entry;
+    const SearchHandle search = host_.FindFirst(folder_ / "*.mpg", entry);
+    ASSERT_NE(search, kInvalidHandle);
+    host_.FindClose(search);
+    ASSERT_EQ(entry.name, "a.mpg");
+    ASSERT_FALSE(entry.fileId.empty());
+    if (std::string(c.change) == "replaced") {
+      testing::WriteFile(folder_ / "other", "source bytes");  // the same size
+      ASSERT_EQ(rename((folder_ / "other").c_str(), path.c_str()), 0);
+    }
+    if (std::string(c.change) == "grown") testing::WriteFile(path, "source bytes and more");
+
+    const FileHandle source = host_.OpenSource(path);
+    ASSERT_NE(source, kInvalidHandle);
+    EXPECT_EQ(host_.IsFoundFile(source, entry), c.found);
+    if (!c.found) {
+      EXPECT_EQ(host_.LastError(), static_cast<ErrorCode>(EAGAIN));
+    }
+    host_.CloseFile(source);
+  }
+}
+
+// A search that can list a folder but not look at its entries (read but no
+// search permission) says why it has no time for them.
+TEST_F(HostFilesTest, AnEntryWhoseTimeCannotBeReadSaysWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((folder_ / "sub").c_str(), 0744), 0);
+  testing::WriteFile(folder_ / "sub/b.mpg", "b");
+  const int code = testing::AsNobody([&] {
+    PosixFileHost host(NoMounts());
+    FindEntry entry;
+    const SearchHandle search = host.FindFirst(folder_ / "sub/*.mpg", entry);
+    if (search == kInvalidHandle) return 1;
+    host.FindClose(search);
+    if (entry.timeCreate || entry.timeError != static_cast<ErrorCode>(EACCES)) return 2;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 TEST(WriteAllTest, FullDiskIsAnError) {
@@ -246,6 +337,35 @@ TEST(WriteAllTest, FullDiskIsAnError) {
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(WriteAll(fd, "abc", 3), ENOSPC);
   close(fd);
+}
+
+// What a write() stand-in was given, and how much of it it takes per call.
+std::string g_written;
+ssize_t g_takes = 0;
+int g_calls = 0;
+ssize_t TakeSome(int, const void* data, std::size_t count) {
+  if (++g_calls > 100) return -1;  // a loop that never ends fails here
+  const ssize_t taken = std::min<ssize_t>(g_takes, static_cast<ssize_t>(count));
+  if (taken < 0) errno = EIO;
+  if (taken > 0) g_written.append(static_cast<const char*>(data), static_cast<std::size_t>(taken));
+  return taken;
+}
+
+TEST(WriteAllTest, ShortWritesGoOnAndAWriteThatTakesNothingEndsTheLoop) {
+  struct Case {
+    ssize_t takes;  // per call
+    int error;
+    const char* written;
+  };
+  for (const Case& c : {Case{2, 0, "abcde"}, Case{0, ENOSPC, ""}, Case{-1, EIO, ""}}) {
+    SCOPED_TRACE(c.takes);
+    g_written.clear();
+    g_takes = c.takes;
+    g_calls = 0;
+    EXPECT_EQ(WriteAll(-1, "abcde", 5, TakeSome), c.error);
+    EXPECT_EQ(g_written, c.written);
+    EXPECT_LE(g_calls, 3);
+  }
 }
 
 }  // namespace

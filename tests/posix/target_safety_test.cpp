@@ -17,6 +17,7 @@
 #include "mounted_folder.h"
 #include "posix_file_host.h"
 #include "scratch_folder.h"
+#include "target_file.h"
 #include "temp_registry.h"
 
 namespace vidmend {
@@ -107,17 +108,46 @@ TEST_F(TargetSafetyTest, OverwriteRefusesAFileTheUserMayNotWrite) {
             0);
   EXPECT_EQ(ReadFile(folder_ / "root's.mpg"), "keep");
   EXPECT_EQ(ReadFile(folder_ / "own.mpg"), "again");
+
+  // The sticky folder's owner may replace any file in it they may write.
+  ASSERT_EQ(chown(folder_.path().c_str(), testing::kNobody, testing::kNobody), 0);
+  EXPECT_EQ(testing::AsNobody([&] {
+              PosixFileHost host(NoMounts());
+              return Copy(host, folder_ / "root's.mpg", "folder owner's", true) == 0 ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(folder_ / "root's.mpg"), "folder owner's");
 }
 
-// A host whose folder flushes fail.
+// A host whose folder flushes, or file flushes, fail.
 class FailingFlushHost : public PosixFileHost {
  public:
   FailingFlushHost() : PosixFileHost(NoMounts()) {}
   int syncError = EIO;
+  int fileSyncError = 0;
 
  protected:
   int SyncFolder(const std::string&) override { return syncError; }
+  int SyncFile(int fd) override {
+    return fileSyncError != 0 ? fileSyncError : PosixFileHost::SyncFile(fd);
+  }
 };
+
+// Data that could not be put on disk gets no name: a power cut could leave
+// the name over an empty or torn file.
+TEST_F(TargetSafetyTest, FailedFileFlushLeavesNoName) {
+  FailingFlushHost host;
+  host.syncError = 0;
+  host.fileSyncError = EIO;
+  testing::WriteFile(folder_ / "old.mpg", "old");
+  for (const auto& [name, overwrite] :
+       {std::pair{"new.mpg", false}, std::pair{"new.mpg", true}, std::pair{"old.mpg", true}}) {
+    SCOPED_TRACE(std::string(name) + (overwrite ? " overwrite" : ""));
+    EXPECT_EQ(Copy(host, folder_ / name, "copy", overwrite), Errno(EIO));
+    EXPECT_EQ(ListFolder(folder_.path()), std::vector<std::string>{"old.mpg"});
+    EXPECT_EQ(ReadFile(folder_ / "old.mpg"), "old");
+  }
+}
 
 TEST_F(TargetSafetyTest, FailedFolderFlushTakesANewNameAwayAgain) {
   FailingFlushHost host;
@@ -279,6 +309,38 @@ TEST(StopFlagTest, InterruptedReadFailsOnceAStopIsAsked) {
   close(fds[1]);
 }
 
+int Refuse(int error) {
+  errno = error;
+  return -1;
+}
+
+// A file system that has neither a no-replace rename nor hard links: the
+// temporary is renamed only where the name is free, or may be replaced.
+TEST_F(TargetSafetyTest, WithoutNoReplaceRenameOrLinksATakenNameStays) {
+  const NamingCalls calls{[](const char*, const char*) { return Refuse(EINVAL); },
+                          [](const char*, const char*) { return Refuse(EPERM); }, ::rename};
+  struct Case {
+    bool taken;
+    bool overwrite;
+    int error;
+    const char* named;  // what the name holds afterwards
+  };
+  for (const Case& c : {Case{false, false, 0, "copy"}, Case{true, false, EEXIST, "theirs"},
+                        Case{true, true, 0, "copy"}}) {
+    SCOPED_TRACE(std::to_string(c.taken) + std::to_string(c.overwrite));
+    testing::WriteFile(folder_ / ".a.mpg.vidmend-Ab12Cd", "copy");
+    if (c.taken) testing::WriteFile(folder_ / "a.mpg", "theirs");
+    bool replaced = false;
+    EXPECT_EQ(MoveIntoPlace(folder_ / ".a.mpg.vidmend-Ab12Cd", folder_ / "a.mpg", c.overwrite,
+                            replaced, calls),
+              c.error);
+    EXPECT_EQ(replaced, c.taken && c.overwrite);
+    EXPECT_EQ(ReadFile(folder_ / "a.mpg"), c.named);
+    unlink((folder_ / ".a.mpg.vidmend-Ab12Cd").c_str());
+    unlink((folder_ / "a.mpg").c_str());
+  }
+}
+
 // exFAT through FUSE: no unnamed files, no hard links, names compared
 // without regard to case.
 class NamedTemporaryTest : public ::testing::Test {
@@ -347,6 +409,18 @@ TEST_F(NamedTemporaryTest, SignalHandlerRemovesTheTemporaryInProgress) {
   EXPECT_FALSE(host_.CommitTarget(target));
   host_.CloseFile(target);
   EXPECT_TRUE(ListFolder(card_.path()).empty());
+}
+
+TEST_F(NamedTemporaryTest, ANameTakenMeanwhileIsNotReplaced) {
+  const FileHandle target = host_.CreateTarget(card_ / "a.mpg", false);
+  ASSERT_NE(target, kInvalidHandle);
+  ASSERT_TRUE(host_.Write(target, "copy", 4));
+  testing::WriteFile(card_ / "A.MPG", "theirs");  // the same name on the card
+  EXPECT_FALSE(host_.CommitTarget(target));
+  EXPECT_EQ(host_.LastError(), Errno(EEXIST));
+  host_.CloseFile(target);
+  EXPECT_EQ(ListFolder(card_.path()), std::vector<std::string>{"A.MPG"});
+  EXPECT_EQ(ReadFile(card_ / "A.MPG"), "theirs");
 }
 
 TEST_F(NamedTemporaryTest, NamesDifferingInCaseAreOneFile) {

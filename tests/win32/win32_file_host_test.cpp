@@ -125,11 +125,61 @@ TEST_F(FileHostTest, ASourceLetsOthersReadButNotWrite) {
   host.CloseFile(source);
 }
 
-TEST_F(FileHostTest, MakeDirectoryMakesOneFolderAndIgnoresFailure) {
-  host.MakeDirectory(folder / "2009-06-27");
-  host.MakeDirectory(folder / "2009-06-27");            // exists: no harm
-  host.MakeDirectory(folder / "missing\\2009-06-27");   // no parent: nothing made
-  EXPECT_EQ(test::NamesIn(folder.Path()), (std::vector<std::string>{"2009-06-27"}));
+TEST_F(FileHostTest, MakeDirectoryMakesOneFolderOrSaysWhyNot) {
+  test::WriteWholeFile(folder / "clip.mpg", "a");
+  struct Case {
+    const char* folder;
+    bool made;
+    ErrorCode error;
+  };
+  for (const Case& c : {Case{"2009-06-27", true, 0}, Case{"2009-06-27", true, 0},  // exists
+                        Case{"missing\\2009-06-27", false, ERROR_PATH_NOT_FOUND},
+                        Case{"clip.mpg", false, ERROR_ALREADY_EXISTS}}) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(host.MakeDirectory(folder / c.folder), c.made);
+    if (!c.made) {
+      EXPECT_EQ(host.LastError(), c.error);
+    }
+  }
+  EXPECT_EQ(test::NamesIn(folder.Path()), (std::vector<std::string>{"2009-06-27", "clip.mpg"}));
+}
+
+// A host whose writes take nothing, as a device at its end might.
+class StuckWriteHost : public Win32FileHost {
+ protected:
+  bool WriteOnce(FileHandle, const void*, std::uint32_t, std::uint32_t& written) override {
+    written = 0;
+    return true;
+  }
+};
+
+TEST_F(FileHostTest, AWriteThatTakesNothingFailsInsteadOfLooping) {
+  StuckWriteHost stuck;
+  const FileHandle target = stuck.CreateTarget(folder / "clip.mpg", false);
+  ASSERT_NE(target, kInvalidHandle);
+  EXPECT_FALSE(stuck.Write(target, "abc", 3));
+  EXPECT_EQ(stuck.LastError(), static_cast<ErrorCode>(ERROR_WRITE_FAULT));
+  stuck.CloseFile(target);
+  EXPECT_TRUE(test::NamesIn(folder.Path()).empty());
+}
+
+TEST_F(FileHostTest, ASourceChangedAfterTheSearchIsNotTheFoundOne) {
+  test::WriteWholeFile(folder / "clip.mpg", "data");
+  FindEntry entry;
+  const SearchHandle search = host.FindFirst(folder / "*.mpg", entry);
+  ASSERT_NE(search, kInvalidHandle);
+  host.FindClose(search);
+  FileHandle source = host.OpenSource(folder / "clip.mpg");
+  ASSERT_NE(source, kInvalidHandle);
+  EXPECT_TRUE(host.IsFoundFile(source, entry));
+  host.CloseFile(source);
+
+  test::WriteWholeFile(folder / "clip.mpg", "other data");
+  source = host.OpenSource(folder / "clip.mpg");
+  ASSERT_NE(source, kInvalidHandle);
+  EXPECT_FALSE(host.IsFoundFile(source, entry));
+  EXPECT_EQ(host.LastError(), kSourceChanged);
+  host.CloseFile(source);
 }
 
 TEST_F(FileHostTest, IdentityIsTheSameForEveryPathToAFolderOrFile) {

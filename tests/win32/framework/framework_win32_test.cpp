@@ -113,6 +113,25 @@ TEST_F(DialogTest, ControlsComeFromTheTemplate) {
   EXPECT_EQ(dialog.combo.GetCurSel(), -1);
 }
 
+TEST_F(DialogTest, TitleShowsProgressAndTheTaskbarButtonLeavesTheWindowAlone) {
+  const std::string progress = "3 of 12 \u00b7 42 % \u2014 Vidmend";
+  dialog.SetWindowText(progress.c_str());
+  CString title;
+  dialog.GetWindowText(title);
+  EXPECT_EQ(title.str(), progress);
+  // Every state, whether or not a taskbar is there to show it.
+  for (const framework::TaskProgress state :
+       {framework::TaskProgress::Normal, framework::TaskProgress::Paused,
+        framework::TaskProgress::Error, framework::TaskProgress::None}) {
+    framework::ShowTaskProgress(dialog, state, 42);
+  }
+  framework::DrawAttention(dialog, "Copying Complete", "Done");
+  dialog.GetWindowText(title);
+  EXPECT_EQ(title.str(), progress);
+  EXPECT_TRUE(probe::IsVisible(dialog.m_hWnd));
+  dialog.SetWindowText("Vidmend");
+}
+
 TEST_F(DialogTest, TextsChecksAndSelectionsRoundTrip) {
   const std::string longPath = "C:\\" + std::string(300, 'v') + "\\";
   dialog.SetDlgItemText(IDC_FROM_DIRECTORY, longPath.c_str());
