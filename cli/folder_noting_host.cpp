@@ -8,10 +8,11 @@
 
 namespace vidmend::cli {
 
-void FolderNotingHost::MakeDirectory(const std::string& path) {
+bool FolderNotingHost::MakeDirectory(const std::string& path) {
   const bool existed = !Identity(path).empty();
-  NativeFileHost::MakeDirectory(path);
+  const bool stands = NativeFileHost::MakeDirectory(path);
   if (!existed && !Identity(path).empty()) made_.push_back(path);
+  return stands;
 }
 
 void FolderNotingHost::RemoveEmptyFoldersMade() {
