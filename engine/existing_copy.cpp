@@ -67,7 +67,7 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
   const std::string suffix = "-" + std::to_string(number);
   std::size_t dot = target.baseName.rfind('.');
   if (dot == std::string::npos) dot = target.baseName.size();
-  TargetPath numbered;
+  TargetPath numbered = target;
   numbered.baseName = target.baseName.substr(0, dot) + suffix + target.baseName.substr(dot);
   numbered.path = target.path.substr(0, target.path.size() - target.baseName.size()) +
                   numbered.baseName;
