@@ -62,6 +62,8 @@ TEST_F(CheckRepairTest, ExitStatusSaysWhatWasFound) {
       {"-n without repair", true, {"--check", "-n", "@"}, 2, false},
       {"copy option", true, {"--check", "-d", "@"}, 2, false},
       {"empty extension", true, {"--check", "-e", "", "@"}, 2, false},
+      {"wildcard extension", true, {"--repair", "-r", "-e", "*", "@"}, 2, false},
+      {"extension with a folder", true, {"--check", "-e", "sub/wide.mpg", "@"}, 2, false},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
