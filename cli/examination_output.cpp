@@ -59,16 +59,26 @@ std::string MendedBlocks(const BlockCounts& blocks, bool done) {
   return text;
 }
 
+std::string OrWhenNone(const std::string& text, const char* none) {
+  return text.empty() ? none : text;
+}
+
 }  // namespace
 
 std::string PlainExaminationLine(const RecordingReport& report) {
   const std::string path = Escaped(report.path);
   const BlockCounts& blocks = report.blocks;
   switch (report.status) {
+    // With every block mended, what a repair cut off before its end left
+    // undone is the time the file had.
     case RecordingStatus::NeedsRepair:
-      return "needs repair: " + path + ": " + MendedBlocks(blocks, false);
+      return "needs repair: " + path + ": " +
+             OrWhenNone(MendedBlocks(blocks, false),
+                        "a repair was cut off before it gave the file its time back");
     case RecordingStatus::Repaired:
-      return "repaired: " + path + ": " + MendedBlocks(blocks, true);
+      return "repaired: " + path + ": " +
+             OrWhenNone(MendedBlocks(blocks, true),
+                        "the time it had before a repair that was cut off is back");
     case RecordingStatus::Correct:
       return "correct: " + path + ": " + Blocks(blocks.display704) +
              (blocks.display704 == 1 ? " announces" : " announce") +
