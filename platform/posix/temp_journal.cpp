@@ -14,7 +14,6 @@
 namespace vidmend {
 namespace {
 
-constexpr char kJournalName[] = ".vidmend-temporaries";
 // Entries end in NUL, the one byte no path holds; a torn last entry has none.
 constexpr char kEntryEnd = '\0';
 
@@ -82,7 +81,7 @@ void JournalLock::Hold(int fd) {
 
 std::string TempJournal::Path() const {
   if (folder_.empty()) return "";
-  return folder_ + (folder_ == "/" ? "" : "/") + kJournalName;
+  return folder_ + (folder_ == "/" ? "" : "/") + kTempJournalName;
 }
 
 void TempJournal::SweepIn(const std::string& folder) {

@@ -8,6 +8,9 @@
 
 namespace vidmend {
 
+// The journal's name in the target folder.
+inline constexpr char kTempJournalName[] = ".vidmend-temporaries";
+
 // Holds the journal locked while a temporary just listed is created and
 // locked, so that no sweep drops the entry of a file not there yet.
 class JournalLock {

@@ -291,8 +291,9 @@ TEST_F(CopyPass, RetryAfterAFailedCommitCountsTheCopyOnce) {
 TEST_F(CopyPass, ADateFolderThatCannotBeMadeIsAskedAboutWithItsOwnError) {
   files.AddFile(kA, "a");
   options.createSubDirs = true;
-  // No inodes left: the folder cannot be made, then can.
-  files.FailOn("MakeDirectory", "/out/2009-06-27", {28, 28});
+  // No inodes left: the folder cannot be made, then can. Its one failure is
+  // asked about, never retried unseen.
+  files.FailOn("MakeDirectory", "/out/2009-06-27", {28});
   user.answers = {Answer::Retry};
 
   EXPECT_TRUE(Run());
