@@ -345,7 +345,10 @@ bool PosixFileHost::IsFoundFile(FileHandle handle, const FindEntry& entry) {
   return (sameFile && sameSize) || Fail(kSourceChanged);
 }
 
-void PosixFileHost::RemoveLeftovers(const std::string& folder) { journal_.SweepIn(folder); }
+bool PosixFileHost::RemoveLeftovers(const std::string& folder) {
+  const int error = journal_.SweepIn(folder);
+  return error == 0 || Fail(error);
+}
 
 std::string PosixFileHost::Identity(const std::string& path) {
   std::string identity = identities_.Of(path);

@@ -42,12 +42,12 @@ int OpenLocked(const std::string& path, bool create, bool& created) {
   }
 }
 
-bool ReadAll(int fd, std::string& text) {
+int ReadAll(int fd, std::string& text) {
   char buffer[4096];
   for (std::uint64_t offset = 0;;) {
     std::size_t count = 0;
-    if (ReadOnceAt(fd, offset, buffer, sizeof buffer, count) != 0) return false;
-    if (count == 0) return true;
+    if (const int error = ReadOnceAt(fd, offset, buffer, sizeof buffer, count)) return error;
+    if (count == 0) return 0;
     text.append(buffer, count);
     offset += count;
   }
@@ -84,33 +84,40 @@ std::string TempJournal::Path() const {
   return folder_ + (folder_ == "/" ? "" : "/") + kTempJournalName;
 }
 
-void TempJournal::SweepIn(const std::string& folder) {
+int TempJournal::SweepIn(const std::string& folder) {
   folder_ = folder;
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
   const std::string path = Path();
   bool created = false;
   const int fd = OpenLocked(path, false, created);
-  if (fd < 0) return;
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
   std::string text;
-  if (!ReadAll(fd, text)) {
+  if (const int error = ReadAll(fd, text)) {
     close(fd);
-    return;
+    return error;
   }
+  int failure = 0;
   std::string kept;
   for (std::size_t start = 0, end; (end = text.find(kEntryEnd, start)) != std::string::npos;
        start = end + 1) {
     const std::string entry = text.substr(start, end - start);
     if (!IsEntry(entry)) continue;
     const std::string tempPath = folder_ + (folder_ == "/" ? "" : "/") + entry;
-    if (!RemoveIfStale(AT_FDCWD, tempPath.c_str())) kept += entry + kEntryEnd;
+    int error = 0;
+    if (RemoveIfStale(AT_FDCWD, tempPath.c_str(), error)) continue;
+    kept += entry + kEntryEnd;
+    if (failure == 0) failure = error;
   }
   // Removed while locked: a run waiting for the lock then opens a new one.
   if (kept.empty()) {
-    unlink(path.c_str());
+    if (unlink(path.c_str()) != 0 && errno != ENOENT && failure == 0) failure = errno;
   } else if (kept != text) {
-    if (ftruncate(fd, 0) == 0 && WriteAll(fd, kept.data(), kept.size()) == 0) fdatasync(fd);
+    int error = ftruncate(fd, 0) == 0 ? WriteAll(fd, kept.data(), kept.size()) : errno;
+    if (error == 0 && fdatasync(fd) != 0) error = errno;
+    if (failure == 0) failure = error;
   }
   close(fd);
+  return failure;
 }
 
 bool TempJournal::Add(const std::string& tempPath, JournalLock& lock) {

@@ -465,6 +465,26 @@ TEST_F(CopyPass, LeftoversGoBeforeAndAfterEveryPass) {
   }
 }
 
+// What the first sweep could not remove the last tries again; only what then
+// stays is told, with its reason.
+TEST_F(CopyPass, LeftoversThatStayAfterTheLastSweepAreTold) {
+  struct Case {
+    std::vector<ErrorCode> sweepFailures;
+    std::vector<std::string> notices;
+  };
+  const std::vector<Case> cases = {
+      {{5}, {}},
+      {{5, 13}, {"leftovers /out/ 13"}},
+  };
+  files.AddFile("/card/a.mpg", "a");
+  for (const Case& c : cases) {
+    user.notices.clear();
+    files.FailOn("RemoveLeftovers", "/out/", c.sweepFailures);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(user.notices, c.notices);
+  }
+}
+
 TEST(TrailingSeparator, IsAddedOnlyWhereMissing) {
   EXPECT_EQ(WithTrailingSeparator("C:\\Cards", '\\'), "C:\\Cards\\");
   EXPECT_EQ(WithTrailingSeparator("C:\\Cards\\", '\\'), "C:\\Cards\\");
