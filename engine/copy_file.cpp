@@ -256,9 +256,13 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
     std::optional<StreamFailure> failure =
         Stream(host, state, source, readBefore, created, report);
     if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
-    if (!failure &&
-        CarryTime(host, entry, target, source, created, report) == PromptAnswer::Abort) {
-      return PromptAnswer::Abort;  // the copy goes unnamed with the attempt
+    std::optional<PromptAnswer> timeAnswer;
+    if (!failure) timeAnswer = CarryTime(host, entry, target, source, created, report);
+    if (timeAnswer == PromptAnswer::Abort) return PromptAnswer::Abort;  // the copy goes unnamed
+    // Ignore keeps a copy without its time, but never in place of the file
+    // that stands under its name: that one stays, and the source is skipped.
+    if (timeAnswer == PromptAnswer::Ignore && overwrite && !files.Identity(target.path).empty()) {
+      return PromptAnswer::Ignore;
     }
     if (!failure && !files.CommitTarget(created)) {
       failure = StreamFailure{StreamFailure::Writing, files.LastError()};
