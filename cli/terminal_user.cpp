@@ -184,7 +184,7 @@ void TerminalUser::LeftoversNotRemoved(const std::string& folder, ErrorCode code
   ClearProgressLine();
   totals_.leftoversStay = true;
   err_.Write("cannot clear away the temporary files below " + Escaped(folder) + ": " +
-             DescribedCode(code) + " (the next run into it removes them)\n");
+             DescribedCode(code) + "; the next run into it removes them\n");
 }
 
 void TerminalUser::SameRecordingSkipped(const std::string& path, const std::string& copiedPath) {
