@@ -96,7 +96,8 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
   } else if (found == 0) {
     lead = NothingFound(record);
   } else if (!record.skipped.empty() || !record.withoutTime.empty() ||
-             !record.foldersNotRead.empty() || !record.notExamined.empty()) {
+             !record.foldersNotRead.empty() || !record.notExamined.empty() ||
+             record.leftovers) {
     lead = FilesCopiedOf(copied, found) + ".";
   }
   if (!record.skipped.empty()) {
@@ -123,6 +124,11 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
     text += "\n\n" + Count(record.notExamined.size(), "entry", "entries") +
             " could not be examined: " +
             NameList(WithReasons(record.notExamined, errors)) + ".";
+  }
+  if (record.leftovers) {
+    text += "\n\nTemporary files below " + record.leftovers->first +
+            " could not be cleared away (" + errors.describe(record.leftovers->second) +
+            "); the next copy into that folder removes them.";
   }
   return {text, caption, true};
 }

@@ -54,6 +54,10 @@ void PassRecorder::EntryNotExamined(const std::string& path, vidmend::ErrorCode 
   m_record.notExamined.emplace_back(path, code);
 }
 
+void PassRecorder::LeftoversNotRemoved(const std::string& folder, vidmend::ErrorCode code) {
+  m_record.leftovers.emplace(folder, code);
+}
+
 void PassRecorder::NoteSkipped(const std::string& path) { m_record.skipped.push_back(path); }
 
 bool HasSubFolder(vidmend::FileHost& files, const std::string& folder) {

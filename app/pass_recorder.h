@@ -28,6 +28,8 @@ struct PassRecord {
   std::vector<std::pair<std::string, vidmend::ErrorCode>> foldersNotRead;
   // Entries whose kind could not be examined: each may be a sub-folder not walked.
   std::vector<std::pair<std::string, vidmend::ErrorCode>> notExamined;
+  // The target folder, where temporary files stay below it for the next run.
+  std::optional<std::pair<std::string, vidmend::ErrorCode>> leftovers;
   std::optional<std::string> stoppedAt;  // the source at which the user chose Abort
   bool completed = true;                 // false when the pass ended at an Abort
 
@@ -56,6 +58,7 @@ class PassRecorder : public vidmend::UserHost {
   void SpecialFileSkipped(const std::string& path) override;
   void FolderNotListed(const std::string& path, vidmend::ErrorCode code) override;
   void EntryNotExamined(const std::string& path, vidmend::ErrorCode code) override;
+  void LeftoversNotRemoved(const std::string& folder, vidmend::ErrorCode code) override;
   // A recording reached again through another name is copied already: the
   // default, nothing to record, stays.
 

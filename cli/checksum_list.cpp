@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #ifdef _WIN32
@@ -36,9 +37,11 @@ int OpenList(const std::string& path, bool create) {
                     (create ? _O_CREAT | _O_EXCL : 0);
   return _open(path.c_str(), flags, _S_IREAD | _S_IWRITE);
 }
-bool IsRegularFile(int fd) {
+// Empty, with errno, where the file could not be looked at.
+std::optional<bool> IsRegularFile(int fd) {
   struct _stat64 st {};
-  return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+  if (_fstat64(fd, &st) != 0) return std::nullopt;
+  return (st.st_mode & _S_IFMT) == _S_IFREG;
 }
 std::int64_t SizeOf(int fd) { return _filelengthi64(fd); }
 bool ReadAt(int fd, std::int64_t offset, void* buffer, unsigned count) {
@@ -62,9 +65,11 @@ int OpenList(const std::string& path, bool create) {
   if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
-bool IsRegularFile(int fd) {
+// Empty, with errno, where the file could not be looked at.
+std::optional<bool> IsRegularFile(int fd) {
   struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fstat(fd, &st) != 0) return std::nullopt;
+  return S_ISREG(st.st_mode);
 }
 std::int64_t SizeOf(int fd) {
   struct stat st {};
@@ -163,7 +168,10 @@ std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const 
   }
   std::error_code resolving;
   const std::filesystem::path file = std::filesystem::canonical(NativePath(path), resolving);
-  if (!IsRegularFile(fd)) {
+  const std::optional<bool> regular = IsRegularFile(fd);
+  if (!regular) {
+    error = std::strerror(errno);
+  } else if (!*regular) {
     error = kNotARegularFile;
     isRefusal = true;
   } else if (resolving) {
@@ -197,14 +205,20 @@ bool ChecksumList::Append(const std::string& hash, const std::string& relativePa
     error = std::strerror(errno);
     return false;
   }
+  // A short write is no failure: the rest follows it, and a write that then
+  // fails tells why.
   errno = 0;
-  const long long written = WriteOnce(file_, bytes);
-  if (written == static_cast<long long>(bytes.size()) && PutOnDisk(file_)) {
+  long long written = 0;
+  for (std::size_t done = 0; done < bytes.size(); done += static_cast<std::size_t>(written)) {
+    written = WriteOnce(file_, bytes.substr(done));
+    if (written <= 0) break;
+  }
+  if (written > 0 && PutOnDisk(file_)) {
     endsMidLine_ = false;
     return true;
   }
   const int cause = errno;
-  error = written >= 0 && cause == 0 ? kWrittenInPart : std::strerror(cause != 0 ? cause : EIO);
+  error = written == 0 && cause == 0 ? kWrittenInPart : std::strerror(cause != 0 ? cause : EIO);
   // No half line stays behind to spoil the next one.
   TruncateTo(file_, before);
   return false;

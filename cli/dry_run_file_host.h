@@ -53,7 +53,9 @@ class DryRunFileHost : public FileHost {
   }
   bool MakeDirectory(const std::string&) override { return Succeed(); }
   // What killed runs left is no one's work: it goes, dry run or not.
-  void RemoveLeftovers(const std::string& folder) override { real_.RemoveLeftovers(folder); }
+  bool RemoveLeftovers(const std::string& folder) override {
+    return FromReal(real_.RemoveLeftovers(folder));
+  }
   // A name that a pretended copy took is as taken as one on disk.
   std::string Identity(const std::string& path) override;
   bool IsLink(const std::string& path) override {

@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
                     elapsed,
                     noneMet ? cli::SubFolderHint(cli::FilesInSubFolders(files, line.options)) : "");
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
-                           totals.entriesNotExamined || totals.notInChecksumList;
+                           totals.entriesNotExamined || totals.notInChecksumList ||
+                           totals.leftoversStay;
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }

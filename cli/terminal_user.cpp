@@ -180,6 +180,13 @@ void TerminalUser::EntryNotExamined(const std::string& path, ErrorCode code) {
   err_.Write("cannot examine " + Escaped(path) + ": " + DescribedCode(code) + "\n");
 }
 
+void TerminalUser::LeftoversNotRemoved(const std::string& folder, ErrorCode code) {
+  ClearProgressLine();
+  totals_.leftoversStay = true;
+  err_.Write("cannot clear away the temporary files below " + Escaped(folder) + ": " +
+             DescribedCode(code) + "; the next run into it removes them\n");
+}
+
 void TerminalUser::SameRecordingSkipped(const std::string& path, const std::string& copiedPath) {
   if (quiet_) return;
   ClearProgressLine();
@@ -224,7 +231,8 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   ClearProgressLine();
   const bool clean = end == PassEnd::Finished && totals_.skipped == 0 &&
                      totals_.withoutTime == 0 && totals_.foldersNotListed == 0 &&
-                     totals_.entriesNotExamined == 0 && totals_.notInChecksumList == 0;
+                     totals_.entriesNotExamined == 0 && totals_.notInChecksumList == 0 &&
+                     !totals_.leftoversStay;
   if (quiet_ && clean) return;
   const std::string prefix = end == PassEnd::Aborted       ? "Aborted: "
                        : end == PassEnd::Interrupted ? "Interrupted: "

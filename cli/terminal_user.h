@@ -24,6 +24,7 @@ struct Totals {
   std::uint64_t foldersNotListed = 0;
   std::uint64_t entriesNotExamined = 0;  // so that they may be folders not walked
   std::uint64_t notInChecksumList = 0;  // copied, but its line could not be written
+  bool leftoversStay = false;  // below the target folder, for the next run to remove
   std::uint64_t bytes = 0;
   std::uint64_t corrected = 0;
 };
@@ -52,6 +53,7 @@ class TerminalUser : public UserHost {
   void SpecialFileSkipped(const std::string& path) override;
   void FolderNotListed(const std::string& path, ErrorCode code) override;
   void EntryNotExamined(const std::string& path, ErrorCode code) override;
+  void LeftoversNotRemoved(const std::string& folder, ErrorCode code) override;
   void SameRecordingSkipped(const std::string& path, const std::string& copiedPath) override;
   // A request from outside, or an output whose reader has gone.
   bool StopRequested() override;

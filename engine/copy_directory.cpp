@@ -60,10 +60,14 @@ bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyCheck
   // copy, so that no copy replaces one read already or still to come.
   if (options.overwrite) state.sources = PlanPass(host.files, options, true).sources;
 
+  // What the first sweep cannot remove the last tries again; only what then
+  // stays is told.
   host.files.RemoveLeftovers(options.toDirectory);
   CopyVisitor visitor(host, options, state);
   const bool walked = WalkFolders(host.files, options.fromDirectory, state.walk, visitor);
-  host.files.RemoveLeftovers(options.toDirectory);
+  if (!host.files.RemoveLeftovers(options.toDirectory)) {
+    host.user.LeftoversNotRemoved(options.toDirectory, host.files.LastError());
+  }
   return walked && !host.user.StopRequested();
 }
 

@@ -166,13 +166,17 @@ std::optional<StreamFailure> VerifyCopy(const Host& host, PassState& state,
 }
 
 // Creates the copy's file; a name that cannot be a file's, or a date folder
-// that cannot be made, fails as any refused creation does.
+// that cannot be made, fails as any refused creation does. A date folder that
+// failed already when the name was built is asked about before it is tried
+// again: a failed flush of it is never retried unseen.
 std::optional<PromptAnswer> CreateCopy(const Host& host, const TargetPath& target,
                                        bool overwrite, FileHandle& created) {
   FileHost& files = host.files;
+  ErrorCode folderError = target.folderError;
   return WithRetry(
       host,
       [&] {
+        if (folderError != 0) return false;
         if (!target.folderNotMade.empty() && !files.MakeDirectory(target.folderNotMade)) {
           return false;
         }
@@ -180,7 +184,11 @@ std::optional<PromptAnswer> CreateCopy(const Host& host, const TargetPath& targe
         created = files.CreateTarget(target.path, overwrite);
         return created != kInvalidHandle;
       },
-      [&](ErrorCode code) { return WriteFailurePrompt(target.baseName, code, overwrite); });
+      [&](ErrorCode code) {
+        const ErrorCode cause = folderError != 0 ? folderError : code;
+        folderError = 0;
+        return WriteFailurePrompt(target.baseName, cause, overwrite);
+      });
 }
 
 // The user's answer to a copy that ended before it was whole.
@@ -248,9 +256,13 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
     std::optional<StreamFailure> failure =
         Stream(host, state, source, readBefore, created, report);
     if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
-    if (!failure &&
-        CarryTime(host, entry, target, source, created, report) == PromptAnswer::Abort) {
-      return PromptAnswer::Abort;  // the copy goes unnamed with the attempt
+    std::optional<PromptAnswer> timeAnswer;
+    if (!failure) timeAnswer = CarryTime(host, entry, target, source, created, report);
+    if (timeAnswer == PromptAnswer::Abort) return PromptAnswer::Abort;  // the copy goes unnamed
+    // Ignore keeps a copy without its time, but never in place of the file
+    // that stands under its name: that one stays, and the source is skipped.
+    if (timeAnswer == PromptAnswer::Ignore && overwrite && !files.Identity(target.path).empty()) {
+      return PromptAnswer::Ignore;
     }
     if (!failure && !files.CommitTarget(created)) {
       failure = StreamFailure{StreamFailure::Writing, files.LastError()};

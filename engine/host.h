@@ -157,8 +157,12 @@ class FileHost {
 
   // Removes what runs that were killed left below folder (temporary files of
   // their copies that no live run holds). A pass calls it before its first
-  // copy into folder and after its last.
-  virtual void RemoveLeftovers(const std::string& folder) { (void)folder; }
+  // copy into folder and after its last. False, with the reason, where some of
+  // it stays that no live run holds (it could not be looked at or removed).
+  virtual bool RemoveLeftovers(const std::string& folder) {
+    (void)folder;
+    return true;
+  }
 
   // Identity of a file or folder, the same for every path that reaches it
   // (links included); empty when it does not exist or cannot be told.
@@ -232,6 +236,12 @@ class UserHost {
   // a sub-folder not walked), with the host's reason.
   virtual void EntryNotExamined(const std::string& path, ErrorCode code) {
     (void)path;
+    (void)code;
+  }
+  // What a pass left below the target folder at its end, as RemoveLeftovers
+  // says, with the host's reason: the next run into the folder removes it.
+  virtual void LeftoversNotRemoved(const std::string& folder, ErrorCode code) {
+    (void)folder;
     (void)code;
   }
   // A source that is the very file of one copied before in this pass, reached

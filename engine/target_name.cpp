@@ -119,6 +119,7 @@ TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
     }
     if (!made) {
       target.folderNotMade = target.path.substr(0, target.path.size() - 1);
+      target.folderError = files.LastError();
     }
   }
   target.path += target.baseName;

@@ -32,6 +32,8 @@ struct TargetPath {
   // The date folder where it could not be made: it is made again before the
   // copy is created.
   std::string folderNotMade;
+  // Why it could not be made: asked about before it is tried again.
+  ErrorCode folderError = 0;
   // False where the entry has no time that a copy's name can carry.
   bool recordingTime = false;
 };

@@ -27,14 +27,30 @@ bool NamesFile(int dirFd, const char* name, int fd) {
 
 // Only this user's own files go: a file of another user that merely bears
 // such a name in a shared folder is left alone.
-bool RemoveIfStale(int dirFd, const char* name) {
+bool RemoveIfStale(int dirFd, const char* name, int& failure) {
+  failure = 0;
   const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT;
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    failure = errno;
+    return false;
+  }
   struct stat st {};
   bool gone = false;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-      flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dirFd, name, fd)) {
-    gone = unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
+  if (fstat(fd, &st) != 0) {
+    failure = errno;
+  } else if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+    errno = 0;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) failure = errno;
+    } else if (NamesFile(dirFd, name, fd)) {
+      gone = unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
+      if (!gone) failure = errno;
+    } else if (errno == ENOENT) {
+      gone = true;  // removed by another run meanwhile
+    } else {
+      failure = errno;  // 0 where the name went to another file meanwhile
+    }
   }
   close(fd);
   return gone;
@@ -79,7 +95,9 @@ void RemoveStaleTemporaries(const std::string& folder) {
   if (dir == nullptr) return;
   const int dirFd = dirfd(dir);
   while (const dirent* entry = readdir(dir)) {
-    if (IsTempName(entry->d_name)) RemoveIfStale(dirFd, entry->d_name);
+    int failure = 0;
+    // One that stays is removed by the sweep of the journal that lists it.
+    if (IsTempName(entry->d_name)) RemoveIfStale(dirFd, entry->d_name, failure);
   }
   closedir(dir);
 }

@@ -22,8 +22,9 @@ void RemoveStaleTemporaries(const std::string& folder);
 
 // Removes the temporary name (relative to the folder dirFd) where no live
 // writer holds it and it is this user's regular file. False while it is still
-// there.
-bool RemoveIfStale(int dirFd, const char* name);
+// there; failure then holds the error of a look or removal that failed, 0
+// where it stays on purpose (a live writer holds it, another user owns it).
+bool RemoveIfStale(int dirFd, const char* name, int& failure);
 
 // True while name (relative to the folder dirFd) names the file open as fd.
 bool NamesFile(int dirFd, const char* name, int fd);

@@ -324,10 +324,10 @@ bool PosixFileHost::MakeDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0777) != 0) {
     const int error = errno;
     struct stat st {};
-    if (error == EEXIST && stat(path.c_str(), &st) == 0) {
-      return S_ISDIR(st.st_mode) || Fail(ENOTDIR);
-    }
-    return Fail(error);
+    if (error != EEXIST) return Fail(error);
+    // Something stands there: only a look at it tells whether it is a folder.
+    if (stat(path.c_str(), &st) != 0) return Fail(errno);
+    return S_ISDIR(st.st_mode) || Fail(ENOTDIR);
   }
   if (const int error = SyncFolder(path)) {
     rmdir(path.c_str());
@@ -350,7 +350,10 @@ bool PosixFileHost::IsLink(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-void PosixFileHost::RemoveLeftovers(const std::string& folder) { journal_.SweepIn(folder); }
+bool PosixFileHost::RemoveLeftovers(const std::string& folder) {
+  const int error = journal_.SweepIn(folder);
+  return error == 0 || Fail(error);
+}
 
 std::string PosixFileHost::Identity(const std::string& path) {
   std::string identity = identities_.Of(path);

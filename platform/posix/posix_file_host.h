@@ -77,7 +77,7 @@ class PosixFileHost : public FileHost {
   bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
   bool IsLink(const std::string& path) override;
-  void RemoveLeftovers(const std::string& folder) override;
+  bool RemoveLeftovers(const std::string& folder) override;
 
  protected:
   // Puts the folder entry of path on disk: 0 or the errno. Tests make it fail.

@@ -14,7 +14,6 @@
 namespace vidmend {
 namespace {
 
-constexpr char kJournalName[] = ".vidmend-temporaries";
 // Entries end in NUL, the one byte no path holds; a torn last entry has none.
 constexpr char kEntryEnd = '\0';
 
@@ -43,12 +42,12 @@ int OpenLocked(const std::string& path, bool create, bool& created) {
   }
 }
 
-bool ReadAll(int fd, std::string& text) {
+int ReadAll(int fd, std::string& text) {
   char buffer[4096];
   for (std::uint64_t offset = 0;;) {
     std::size_t count = 0;
-    if (ReadOnceAt(fd, offset, buffer, sizeof buffer, count) != 0) return false;
-    if (count == 0) return true;
+    if (const int error = ReadOnceAt(fd, offset, buffer, sizeof buffer, count)) return error;
+    if (count == 0) return 0;
     text.append(buffer, count);
     offset += count;
   }
@@ -72,20 +71,28 @@ bool IsEntry(const std::string& entry) {
 // Removes the temporary that entry names below folder where it is stale. The
 // way down follows no link, so that no entry reaches out of the folder's tree;
 // an entry that would is dropped, as one whose file is gone.
-bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry) {
+bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry, int& error) {
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return errno == ENOENT;
+  if (dir < 0) {
+    if (errno == ENOENT) return true;
+    error = errno;
+    return false;
+  }
   std::size_t start = 0;
   for (std::size_t slash; (slash = entry.find('/', start)) != std::string::npos;
        start = slash + 1) {
     const std::string part = entry.substr(start, slash - start);
     const int below = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int error = errno;
+    const int failure = errno;
     close(dir);
-    if (below < 0) return error == ENOENT || error == ELOOP || error == ENOTDIR;
+    if (below < 0) {
+      if (failure == ENOENT || failure == ELOOP || failure == ENOTDIR) return true;
+      error = failure;
+      return false;
+    }
     dir = below;
   }
-  const bool gone = RemoveIfStale(dir, entry.c_str() + start);
+  const bool gone = RemoveIfStale(dir, entry.c_str() + start, error);
   close(dir);
   return gone;
 }
@@ -103,35 +110,42 @@ void JournalLock::Hold(int fd) {
 
 std::string TempJournal::Path() const {
   if (folder_.empty()) return "";
-  return folder_ + (folder_ == "/" ? "" : "/") + kJournalName;
+  return folder_ + (folder_ == "/" ? "" : "/") + kTempJournalName;
 }
 
-void TempJournal::SweepIn(const std::string& folder) {
+int TempJournal::SweepIn(const std::string& folder) {
   folder_ = folder;
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
   const std::string path = Path();
   bool created = false;
   const int fd = OpenLocked(path, false, created);
-  if (fd < 0) return;
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
   std::string text;
-  if (!ReadAll(fd, text)) {
+  if (const int error = ReadAll(fd, text)) {
     close(fd);
-    return;
+    return error;
   }
+  int failure = 0;
   std::string kept;
   for (std::size_t start = 0, end; (end = text.find(kEntryEnd, start)) != std::string::npos;
        start = end + 1) {
     const std::string entry = text.substr(start, end - start);
     if (!IsEntry(entry)) continue;
-    if (!RemoveIfStaleBelow(folder_, entry)) kept += entry + kEntryEnd;
+    int error = 0;
+    if (RemoveIfStaleBelow(folder_, entry, error)) continue;
+    kept += entry + kEntryEnd;
+    if (failure == 0) failure = error;
   }
   // Removed while locked: a run waiting for the lock then opens a new one.
   if (kept.empty()) {
-    unlink(path.c_str());
+    if (unlink(path.c_str()) != 0 && errno != ENOENT && failure == 0) failure = errno;
   } else if (kept != text) {
-    if (ftruncate(fd, 0) == 0 && WriteAll(fd, kept.data(), kept.size()) == 0) fdatasync(fd);
+    int error = ftruncate(fd, 0) == 0 ? WriteAll(fd, kept.data(), kept.size()) : errno;
+    if (error == 0 && fdatasync(fd) != 0) error = errno;
+    if (failure == 0) failure = error;
   }
   close(fd);
+  return failure;
 }
 
 bool TempJournal::Add(const std::string& tempPath, JournalLock& lock) {

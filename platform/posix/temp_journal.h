@@ -8,6 +8,9 @@
 
 namespace vidmend {
 
+// The journal's name in the target folder.
+inline constexpr char kTempJournalName[] = ".vidmend-temporaries";
+
 // Holds the journal locked while a temporary just listed is created and
 // locked, so that no sweep drops the entry of a file not there yet.
 class JournalLock {
@@ -26,8 +29,9 @@ class TempJournal {
  public:
   // Lists temporaries below folder from now on, and removes those it lists
   // that no live run holds; entries of files that are gone are dropped, and
-  // an empty journal goes.
-  void SweepIn(const std::string& folder);
+  // an empty journal goes. Returns 0, or the error that kept the journal or
+  // one of its temporaries from going (none kept for a live run counts).
+  int SweepIn(const std::string& folder);
 
   // Puts tempPath in the journal and on disk before the file is created; the
   // journal stays locked as long as lock. True without listing where no folder

@@ -272,6 +272,36 @@ TEST_F(CopyPass, ACopyTakesItsNameOnlyOnceItCarriesItsTime) {
   }
 }
 
+// With overwrite set, a copy that Ignore leaves without its time replaces no
+// file: the one under its name stays and the source counts as skipped. Where
+// nothing stands, the copy is kept without its time.
+TEST_F(CopyPass, ACopyWithoutItsTimeReplacesNothing) {
+  struct Case {
+    const char* failing;
+    bool earlierCopy;
+    FileOutcome outcome;
+  };
+  for (const Case& c : {Case{"GetCreationTime", true, FileOutcome::Skipped},
+                        Case{"SetCreationTime", true, FileOutcome::Skipped},
+                        Case{"SetCreationTime", false, FileOutcome::Copied}}) {
+    FakeFileHost host;
+    AddCardAndOut(host);
+    host.AddFile(kA, "new recording", 1246095230, 4242);
+    if (c.earlierCopy) host.AddFile(kTarget, "earlier copy", 1246095230, 99);
+    host.FailOn(c.failing, c.failing[0] == 'G' ? kA : kTarget, {5});
+    ScriptedUser asked;
+    asked.answers = {Answer::Ignore};
+    options.overwrite = true;
+
+    EXPECT_TRUE(CopyDirectory(Host{host, asked}, options)) << c.failing;
+
+    ASSERT_EQ(asked.reports.size(), 1u);
+    EXPECT_EQ(asked.reports[0].outcome, c.outcome) << c.failing;
+    EXPECT_EQ(host.Bytes(kTarget), c.earlierCopy ? "earlier copy" : "new recording");
+    EXPECT_EQ(host.nodes.at(kTarget).creationTime, c.earlierCopy ? 99 : FakeFileHost::kTimeOfTheCopy);
+  }
+}
+
 TEST_F(CopyPass, RetryAfterAFailedCommitCountsTheCopyOnce) {
   // Two chunks, both with blocks to mend; the commit fails after both.
   std::string recording;
@@ -291,8 +321,9 @@ TEST_F(CopyPass, RetryAfterAFailedCommitCountsTheCopyOnce) {
 TEST_F(CopyPass, ADateFolderThatCannotBeMadeIsAskedAboutWithItsOwnError) {
   files.AddFile(kA, "a");
   options.createSubDirs = true;
-  // No inodes left: the folder cannot be made, then can.
-  files.FailOn("MakeDirectory", "/out/2009-06-27", {28, 28});
+  // No inodes left: the folder cannot be made, then can. Its one failure is
+  // asked about, never retried unseen.
+  files.FailOn("MakeDirectory", "/out/2009-06-27", {28});
   user.answers = {Answer::Retry};
 
   EXPECT_TRUE(Run());
@@ -461,6 +492,26 @@ TEST_F(CopyPass, LeftoversGoBeforeAndAfterEveryPass) {
                                            "CloseSource /card/a.mpg", "OpenSource /card/b.mpg",
                                            "CloseSource /card/b.mpg", "RemoveLeftovers /out/"};
     EXPECT_EQ(order, expected);
+  }
+}
+
+// What the first sweep could not remove the last tries again; only what then
+// stays is told, with its reason.
+TEST_F(CopyPass, LeftoversThatStayAfterTheLastSweepAreTold) {
+  struct Case {
+    std::vector<ErrorCode> sweepFailures;
+    std::vector<std::string> notices;
+  };
+  const std::vector<Case> cases = {
+      {{5}, {}},
+      {{5, 13}, {"leftovers /out/ 13"}},
+  };
+  files.AddFile("/card/a.mpg", "a");
+  for (const Case& c : cases) {
+    user.notices.clear();
+    files.FailOn("RemoveLeftovers", "/out/", c.sweepFailures);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(user.notices, c.notices);
   }
 }
 

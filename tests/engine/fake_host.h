@@ -315,8 +315,9 @@ class FakeFileHost : public FileHost {
     if (!Exists(path)) AddFolder(path);
     return true;
   }
-  void RemoveLeftovers(const std::string& folder) override {
+  bool RemoveLeftovers(const std::string& folder) override {
     calls.push_back("RemoveLeftovers " + folder);
+    return !Fails("RemoveLeftovers", folder);
   }
   std::string Identity(const std::string& path) override {
     std::string name = path;
@@ -399,9 +400,10 @@ class ScriptedUser : public UserHost {
     alreadyCopied.push_back(report.sourcePath + " = " + report.targetPath);
   }
 
-  // Notices of special files, folders not listed, entries not examined and
-  // second names of a recording, as "special PATH", "unlisted PATH CODE",
-  // "unexamined PATH CODE" and "same PATH as COPIED".
+  // Notices of special files, folders not listed, entries not examined,
+  // second names of a recording and leftovers that stay, as "special PATH",
+  // "unlisted PATH CODE", "unexamined PATH CODE", "same PATH as COPIED" and
+  // "leftovers FOLDER CODE".
   std::vector<std::string> notices;
   void SpecialFileSkipped(const std::string& path) override {
     notices.push_back("special " + path);
@@ -414,6 +416,9 @@ class ScriptedUser : public UserHost {
   }
   void SameRecordingSkipped(const std::string& path, const std::string& copiedPath) override {
     notices.push_back("same " + path + " as " + copiedPath);
+  }
+  void LeftoversNotRemoved(const std::string& folder, ErrorCode code) override {
+    notices.push_back("leftovers " + folder + " " + std::to_string(code));
   }
 
   // A stop is asked for once this many chunks have been copied (never when

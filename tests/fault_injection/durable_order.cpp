@@ -1,5 +1,7 @@
 #include "durable_order.h"
 
+#include "temp_journal.h"
+
 namespace vidmend::testing {
 namespace {
 
@@ -23,10 +25,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A copy begins: its file is made, unnamed or under a temporary name.
+// A copy begins: its file is made, unnamed or under a temporary name. The
+// journal of temporaries, made on the way to a name, is no copy.
 bool MakesFile(const FileCall& call) {
   return Is(call, {"open", "openat"}) &&
-         (EndsWith(call.argument, " (unnamed)") || EndsWith(call.argument, " (create)"));
+         (EndsWith(call.argument, " (unnamed)") || EndsWith(call.argument, " (create)")) &&
+         !EndsWith(call.argument, std::string("/") + kTempJournalName + " (create)");
 }
 
 bool IsReport(const FileCall& call) { return call.function == "write" && call.argument == "fd=1"; }

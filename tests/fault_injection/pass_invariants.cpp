@@ -9,6 +9,7 @@
 #include "content_hash.h"
 #include "fault_kinds.h"
 #include "scratch_folder.h"
+#include "temp_journal.h"
 
 namespace vidmend::testing {
 namespace {
@@ -97,8 +98,14 @@ bool PassIsDone(const PassSetup& setup) {
                      [](const FileState& copy) { return IsFile(copy.path) && Holds(copy.path, copy); });
 }
 
-void CheckNothingLeft(const PassSetup& setup, Broken& broken) {
+// The journal of temporaries at the top may stay after a run that said it
+// could not clear it away (exit 3): it tells the next run what to remove.
+void CheckNothingLeft(const PassSetup& setup, const CliResult& result, Broken& broken) {
+  const bool toldOfLeftovers =
+      result.exited && result.exitCode == 3 &&
+      result.err.find("cannot clear away the temporary files below") != std::string::npos;
   for (const std::string& entry : TreeOf(setup.written)) {
+    if (toldOfLeftovers && entry == kTempJournalName) continue;
     if (entry[0] == '.' || entry.find("/.") != std::string::npos) {
       broken.push_back("left behind: " + entry);
     }
@@ -185,7 +192,7 @@ std::vector<std::string> BrokenPromises(const PassSetup& setup, const Fault& fau
   // A repair that failed may keep what the next run needs to finish it.
   const bool mayKeepJournal = setup.inPlace && kind != RunKind::Rerun &&
                               !(result.exited && result.exitCode == 0);
-  if (ended && !mayKeepJournal) CheckNothingLeft(setup, broken);
+  if (ended && !mayKeepJournal) CheckNothingLeft(setup, result, broken);
   CheckExit(setup, fault, result, kind, broken);
   CheckChecksumList(setup, result.exited && result.exitCode == 0 && kind != RunKind::Rerun, broken);
   return broken;

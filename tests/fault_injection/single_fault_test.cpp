@@ -45,5 +45,27 @@ INSTANTIATE_TEST_SUITE_P(Calls, ReplacingCopyTest,
                            return std::string(info.param.name);
                          });
 
+// The list of temporaries that a replacing copy keeps at the top of the
+// target cannot be removed at the end: the run says so and exits 3, and the
+// next run into the target clears it away.
+TEST_F(CliRunTest, AListOfTemporariesThatStaysIsToldAndGoesWithTheNextRun) {
+  WriteFile(source + "/a.mpg", NarrowRecording(0x23).source, RecordedAt());
+  WriteFile(target + "/20090627-093350.mpg", "an earlier copy", UtcTime(2001, 2, 3, 4, 5, 6));
+  const std::vector<std::string> arguments = {"--on-error=abort", "-f", source, target};
+
+  const CliResult r = RunWithFault({arguments, {"VIDMEND_FAULT_FUNCTIONS=unlink"}},
+                                   Fault{{1, "unlink", ""}, "EIO"}, scratch.path());
+
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_NE(r.err.find("cannot clear away the temporary files below " + target +
+                       "/: error code 5 (Input/output error)"),
+            std::string::npos)
+      << Describe(r);
+  EXPECT_EQ(ReadFile(target + "/20090627-093350.mpg"), NarrowRecording(0x23).copy);
+  const CliResult next = RunPlain({arguments, {}}, scratch.path());
+  EXPECT_TRUE(next.exited && next.exitCode == 0) << Describe(next);
+  EXPECT_EQ(TreeOf(target), std::vector<std::string>{"20090627-093350.mpg"});
+}
+
 }  // namespace
 }  // namespace vidmend::testing
