@@ -48,6 +48,9 @@ class DryRunFileHost : public FileHost {
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
     return real_.LocalTime(timeCreate);
   }
+  bool FileTimeOfWallClock(const CalendarTime& local, FileTime& time) override {
+    return real_.FileTimeOfWallClock(local, time);
+  }
   bool MakeDirectory(const std::string&) override { return Succeed(); }
   std::string Identity(const std::string& path) override { return real_.Identity(path); }
 

@@ -5,6 +5,7 @@
 
 #include "picture_format.h"
 #include "prompts.h"
+#include "recording_sidecar.h"
 #include "target_name.h"
 
 namespace vidmend {
@@ -124,15 +125,23 @@ bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& ch
   return true;
 }
 
-void CorrectChunk(std::uint8_t* data, std::size_t size, FileReport& report) {
+// Corrects every block of the chunk, which begins at file offset at, then
+// mends the aspect of its sequence headers where the recording's is looked at.
+void CorrectChunk(std::uint8_t* data, std::size_t size, std::uint64_t at, PassState& state,
+                  FileReport& report) {
+  state.setByCorrection.clear();
   for (std::size_t offset = 0; offset < size; offset += kBlockSize) {
     switch (CorrectBlock(data + offset, std::min(kBlockSize, size - offset))) {
       case Correction::Display720: ++report.corrected720; break;
-      case Correction::Display540Aspect: ++report.corrected540Aspect; break;
+      case Correction::Display540Aspect:
+        ++report.corrected540Aspect;
+        state.setByCorrection.push_back(at + offset + kCorrectedAspectByte);
+        break;
       case Correction::Display540: ++report.corrected540; break;
       case Correction::None: break;
     }
   }
+  if (state.mending) state.mending->Mend(at, {data, size}, state.setByCorrection);
 }
 
 // Copies source into target, correcting every block; a source read before is
@@ -143,6 +152,8 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
   state.written.Reset();
+  state.mending.reset();
+  if (state.aspect) state.mending.emplace(*state.aspect);
   if (readBefore && !files.Rewind(source)) {
     return StreamFailure{StreamFailure::Reading, files.LastError()};
   }
@@ -152,7 +163,7 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
       return StreamFailure{StreamFailure::Reading, files.LastError()};
     }
     if (filled == 0) return std::nullopt;
-    CorrectChunk(state.chunk.data(), filled, report);
+    CorrectChunk(state.chunk.data(), filled, report.bytes, state, report);
     if (!files.Write(target, state.chunk.data(), filled)) {
       return StreamFailure{StreamFailure::Writing, files.LastError()};
     }
@@ -225,15 +236,19 @@ PromptAnswer AskAboutFailure(const Host& host, const StreamFailure& failure,
 // a named copy never lacks it. Ignore at a question leaves the copy without the
 // time; Abort is returned. An entry without a time that a name can carry has
 // no recording time to give.
-std::optional<PromptAnswer> CarryTime(const Host& host, const FindEntry& entry,
-                                      const TargetPath& target, FileHandle source,
-                                      FileHandle copy, FileReport& report) {
+std::optional<PromptAnswer> CarryTime(const Host& host, const PassState& state,
+                                      const FindEntry& entry, const TargetPath& target,
+                                      FileHandle source, FileHandle copy, FileReport& report) {
   FileHost& files = host.files;
   report.creationTimeSet = false;
   if (!target.recordingTime) return std::nullopt;
   FileTime created;
   if (auto answer = WithRetry(
-          host, [&] { return files.GetCreationTime(source, created); },
+          host,
+          [&] {
+            return state.copyTime ? files.FileTimeOfWallClock(*state.copyTime, created)
+                                  : files.GetCreationTime(source, created);
+          },
           [&](ErrorCode code) { return CreationTimeReadPrompt(entry.name, code); })) {
     return answer;
   }
@@ -274,7 +289,8 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
         Stream(host, state, source, readBefore, created, report);
     if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
     if (!failure &&
-        CarryTime(host, entry, target, source, created, report) == PromptAnswer::Abort) {
+        CarryTime(host, state, entry, target, source, created, report) ==
+            PromptAnswer::Abort) {
       return PromptAnswer::Abort;  // the copy goes unnamed with the attempt
     }
     if (!failure && !files.CommitTarget(created)) {
@@ -283,6 +299,7 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
     if (!failure) {
       if (state.checks.hash || state.checks.verify) report.hash = state.written.Hex();
       report.verified = state.checks.verify;
+      if (state.mending) report.aspectNote = state.mending->Summary();
       copy.Reset(attempt.Release());
       return std::nullopt;
     }
@@ -331,7 +348,14 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   }
   ScopedFile source(files, opened);
 
-  const TargetPath target = BuildTargetPath(files, options, entry);
+  const SidecarFacts facts =
+      state.sidecars.Of(files, options.fromDirectory, entry, options.timeFrom,
+                        options.forcedAspect, EntryLocalTime(files, entry));
+  report.timeNote = facts.time.note;
+  state.aspect = facts.aspect;
+  state.copyTime.reset();
+  if (facts.time.fromSidecar) state.copyTime = facts.time.time;
+  const TargetPath target = BuildTargetPath(files, options, entry, facts.time.time);
   report.targetPath = target.path;
   const bool overwrite = options.overwrite && MayReplace(files, state, target.path);
 

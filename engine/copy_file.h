@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "aspect_mending.h"
 #include "content_hash.h"
 #include "folder_walk.h"
 #include "host.h"
+#include "recording_sidecar.h"
 #include "vidmend.h"
 
 namespace vidmend {
@@ -29,6 +32,16 @@ struct PassState {
   std::set<std::string> sources;
   // The walk's rules; every folder that receives a copy is excluded from it.
   WalkRules walk;
+  PassSidecars sidecars;
+  // The time the copy being written gets, as wall-clock fields, where it is
+  // not its source's (its sidecar's).
+  std::optional<CalendarTime> copyTime;
+  // The aspect the sequence headers of the recording being copied are set
+  // to; empty: they are not looked at. The mending of its copy, and the
+  // aspect bytes the fixed-place correction set in the chunk.
+  std::optional<DisplayAspect> aspect;
+  std::optional<AspectMending> mending;
+  std::vector<std::uint64_t> setByCorrection;
 };
 
 // Copies entry of options.fromDirectory. Aborted when the user chose Abort.

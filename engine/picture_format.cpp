@@ -7,7 +7,7 @@ namespace {
 // sequence extension, one quantiser matrix and a sequence display extension.
 constexpr std::size_t kSequenceHeader = 36;   // sequence_header_code
 constexpr std::size_t kCodedSize = 40;        // horizontal/vertical_size_value
-constexpr std::size_t kAspectFrameRate = 43;  // aspect_ratio_information, frame_rate_code
+constexpr std::size_t kAspectFrameRate = kCorrectedAspectByte;  // aspect_ratio_information, frame_rate_code
 constexpr std::size_t kExtensionStart = 122;  // extension_start_code
 constexpr std::size_t kExtensionId = 126;     // extension_start_code_identifier
 constexpr std::size_t kDisplaySize = 130;     // display_horizontal/vertical_size

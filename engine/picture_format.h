@@ -26,6 +26,10 @@ enum class BlockKind {
   Display704,        // a pack of the same kind that announces 704 x 576 already
 };
 
+// Where in a block the aspect byte lies that Correction::Display540Aspect
+// sets: that of the sequence header the block begins with.
+inline constexpr std::size_t kCorrectedAspectByte = 43;
+
 // One changed run of bytes of a block: length bytes from offset.
 struct ByteRun {
   std::size_t offset = 0;

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "display_aspect.h"
 #include "host.h"
+#include "recording_time.h"
 
 namespace vidmend {
 
@@ -25,6 +28,11 @@ struct CopyOptions {
   bool copyFromSubDirs = false;
   DateFolderFormat dateFormat = kDateYearMonthDay;
   bool overwrite = false;
+  // Which time names and dates each copy.
+  TimeFrom timeFrom = TimeFrom::Auto;
+  // The aspect that every sequence header of every recording is set to;
+  // empty: the one its sidecar tells, where it has a valid one.
+  std::optional<DisplayAspect> forcedAspect;
 };
 
 // Checks of each copy beyond the copy pass's own.
