@@ -126,19 +126,21 @@ bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& ch
 }
 
 // Corrects every block of the chunk, which begins at file offset at, then
-// mends the aspect of its sequence headers where the recording's is looked at.
+// mends the aspect of its sequence headers where the recording's is looked at,
+// leaving those the correction set as it set them.
 void CorrectChunk(std::uint8_t* data, std::size_t size, std::uint64_t at, PassState& state,
                   FileReport& report) {
   state.setByCorrection.clear();
   for (std::size_t offset = 0; offset < size; offset += kBlockSize) {
-    switch (CorrectBlock(data + offset, std::min(kBlockSize, size - offset))) {
+    const std::size_t count = std::min(kBlockSize, size - offset);
+    switch (CorrectBlock(data + offset, count)) {
       case Correction::Display720: ++report.corrected720; break;
-      case Correction::Display540Aspect:
-        ++report.corrected540Aspect;
-        state.setByCorrection.push_back(at + offset + kCorrectedAspectByte);
-        break;
+      case Correction::Display540Aspect: ++report.corrected540Aspect; break;
       case Correction::Display540: ++report.corrected540; break;
       case Correction::None: break;
+    }
+    if (state.mending && AnnouncesCorrectedAspect(data + offset, count)) {
+      state.setByCorrection.push_back(at + offset + kCorrectedAspectByte);
     }
   }
   if (state.mending) state.mending->Mend(at, {data, size}, state.setByCorrection);

@@ -45,6 +45,11 @@ BlockKind ExamineBlock(const std::uint8_t* block, std::size_t count) {
   return BlockKind::Other;
 }
 
+bool AnnouncesCorrectedAspect(const std::uint8_t* block, std::size_t count) {
+  return ExamineBlock(block, count) == BlockKind::Display704 &&
+         (block[kAspectFrameRate] & 0xF0) == 0x30;
+}
+
 BlockCorrection PlanCorrection(const std::uint8_t* block, std::size_t count) {
   BlockCorrection plan;
   plan.kind = ExamineBlock(block, count);

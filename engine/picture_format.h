@@ -37,6 +37,12 @@ struct ByteRun {
   std::array<std::uint8_t, 2> bytes{};
 };
 
+// True where block, as the correction leaves it, is of the kind it corrects
+// and announces 16:9, the aspect the correction sets: its aspect byte
+// (kCorrectedAspectByte) is the correction's and stays as it is, whichever
+// run of the correction set it.
+bool AnnouncesCorrectedAspect(const std::uint8_t* block, std::size_t count);
+
 // The correction of one block, without changing it. The runs lie in the
 // first 512 bytes of the block; an aspect change comes first, so that a block
 // whose runs were written only in part is corrected to the same bytes when it

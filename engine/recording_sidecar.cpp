@@ -23,7 +23,8 @@ SidecarFacts PassSidecars::Of(FileHost& files, const std::string& folder,
   if (found) {
     facts.sidecarName = found->name;
     sidecar = ReadMovieSidecar(files, folder + found->name, found->size);
-    if (sidecar->valid && !facts.aspect) facts.aspect = sidecar->aspect;
+    if (sidecar->valid) facts.sidecarAspect = sidecar->aspect;
+    if (!facts.aspect) facts.aspect = facts.sidecarAspect;
   }
   facts.time = ChooseRecordingTime(timeFrom, facts.sidecarName,
                                    sidecar ? &*sidecar : nullptr, fileTime);

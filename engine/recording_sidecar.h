@@ -21,6 +21,7 @@ struct SidecarFacts {
   // does not tell, so that its headers are only counted.
   std::optional<DisplayAspect> aspect;
   std::string sidecarName;  // empty where the recording has none
+  std::optional<DisplayAspect> sidecarAspect;  // where its sidecar is valid
 };
 
 class PassSidecars {
