@@ -8,10 +8,12 @@
 
 namespace vidmend::cli {
 
-void FolderNotingHost::MakeDirectory(const std::string& path) {
+bool FolderNotingHost::MakeDirectory(const std::string& path) {
   const bool existed = !Identity(path).empty();
-  NativeFileHost::MakeDirectory(path);
-  if (!existed && !Identity(path).empty()) made_.push_back(path);
+  // A failure's reason stays the last error: nothing is asked after it.
+  const bool made = NativeFileHost::MakeDirectory(path);
+  if (made && !existed) made_.push_back(path);
+  return made;
 }
 
 void FolderNotingHost::RemoveEmptyFoldersMade() {

@@ -11,7 +11,7 @@ namespace vidmend::cli {
 
 class FolderNotingHost : public NativeFileHost {
  public:
-  void MakeDirectory(const std::string& path) override;
+  bool MakeDirectory(const std::string& path) override;
 
   // Removes each folder this host created that is empty now, the last made
   // first; a folder that was there before is never touched, nor one that

@@ -23,6 +23,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Recursive, "recursive", 'r', Takes::Nothing},
     {OptionId::DateFolders, "date-folders", 'd', Takes::OptionalValue},
     {OptionId::Overwrite, "overwrite", 'f', Takes::Nothing},
+    {OptionId::TimeFrom, "time-from", 0, Takes::Value},
+    {OptionId::Aspect, "aspect", 0, Takes::Value},
     {OptionId::OnError, "on-error", 0, Takes::Value},
     {OptionId::DryRun, "dry-run", 'n', Takes::Nothing},
     {OptionId::Verify, "verify", 0, Takes::Nothing},

@@ -15,6 +15,8 @@ enum class OptionId {
   Recursive,
   DateFolders,
   Overwrite,
+  TimeFrom,
+  Aspect,
   OnError,
   DryRun,
   Verify,
