@@ -19,6 +19,8 @@ const char kUsage[] =
     "  -d, --date-folders[=LAYOUT]  date folders: yyyy-mm-dd (default), dd-mm-yyyy,\n"
     "                               mm-dd-yyyy, yyyymmdd, or 1-4\n"
     "  -f, --overwrite              replace copies that exist\n"
+    "      --keep-both              a copy whose name another file holds goes under\n"
+    "                               NAME-1.EXT, NAME-2.EXT, ... (not with -f)\n"
     "      --time-from=auto|sidecar|file\n"
     "                               the time that names and dates each copy: the\n"
     "                               camera's clock in the recording's .MOI sidecar, or\n"
@@ -45,11 +47,11 @@ const char kUsage[] =
     "  -V, --version                show the version\n"
     "Long options may be shortened where no other begins alike (--recur).\n"
     "\n"
-    "Exit status: 0 all copied; 1 aborted, or a folder or the checksum list could\n"
-    "not be read at the start; 2 bad usage; 3 finished, but some files or folders\n"
-    "were skipped or a copy kept without its recording time; 4 the output could not\n"
-    "be written (a full disk, say); 128+N stopped by signal N (130 for Ctrl+C), with\n"
-    "its unfinished copy and the empty date folders it made removed.\n"
+    "Exit status: 0 all copied (or copied already); 1 aborted, or a folder or the\n"
+    "checksum list could not be read at the start; 2 bad usage; 3 finished, but some\n"
+    "files or folders were skipped or a copy kept without its recording time; 4 the\n"
+    "output could not be written (a full disk, say); 128+N stopped by signal N (130\n"
+    "for Ctrl+C), with its unfinished copy and the empty date folders it made removed.\n"
     "\n"
     "--check examines recordings already on disk; --repair mends them in place,\n"
     "writing only the changed bytes and keeping each file's time. PATH is a file\n"
@@ -174,6 +176,8 @@ class Parser {
                                   : "too many folders: '" + folders[2] + "'";
     } else if (folders[0].empty() || folders[1].empty()) {
       error_ = "a folder name is empty";
+    } else if (line.options.keepBoth && line.options.overwrite) {
+      error_ = "--keep-both and --overwrite (-f) exclude each other";
     } else if (line.options.fromExtension.empty()) {
       error_ = "the extension of the files to copy is empty";
     } else if (line.options.toExtension.empty()) {
@@ -218,6 +222,7 @@ class Parser {
       case OptionId::NoProgress: line.progress = Progress::Hidden; break;
       case OptionId::Recursive: line.options.copyFromSubDirs = true; break;
       case OptionId::Overwrite: line.options.overwrite = true; break;
+      case OptionId::KeepBoth: line.options.keepBoth = true; break;
       case OptionId::DryRun: line.dryRun = true; break;
       case OptionId::Quiet: line.quiet = true; break;
       case OptionId::Help: line.help = true; break;

@@ -113,7 +113,9 @@ FileHandle DryRunFileHost::CreateTarget(const std::string& path, bool overwrite)
 bool DryRunFileHost::Read(FileHandle file, void* buffer, std::size_t capacity,
                           std::size_t& count) {
   const auto source = sources_.find(file);
-  if (source == sources_.end()) return FromReal(real_.Read(file, buffer, capacity, count));
+  if (source == sources_.end() || pretended_.empty()) {
+    return FromReal(real_.Read(file, buffer, capacity, count));
+  }
   Source& s = source->second;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.size - s.delivered));
   std::memset(buffer, 0, count);
@@ -123,8 +125,9 @@ bool DryRunFileHost::Read(FileHandle file, void* buffer, std::size_t capacity,
 
 bool DryRunFileHost::Rewind(FileHandle file) {
   const auto source = sources_.find(file);
-  if (source != sources_.end()) source->second.delivered = 0;
-  return Succeed();
+  if (source == sources_.end()) return FromReal(real_.Rewind(file));
+  source->second.delivered = 0;
+  return pretended_.empty() ? FromReal(real_.Rewind(file)) : Succeed();
 }
 
 bool DryRunFileHost::Write(FileHandle target, const void*, std::size_t count) {
@@ -151,6 +154,12 @@ bool DryRunFileHost::CommitTarget(FileHandle target) {
 
 bool DryRunFileHost::GetCreationTime(FileHandle file, FileTime& time) {
   return FromReal(real_.GetCreationTime(file, time));
+}
+
+std::string DryRunFileHost::Identity(const std::string& path) {
+  if (namesMade_.count(path) == 0) return FromReal(real_.Identity(path));
+  Succeed();
+  return "copy pretended at " + path;
 }
 
 void DryRunFileHost::CloseFile(FileHandle file) {

@@ -1,6 +1,6 @@
 // A file host that reads folders, names and sizes through the real host but
-// creates, writes and changes nothing: what vidmend-cli --dry-run copies
-// through. It meets what the real run would meet at each copy's creation: a
+// creates, writes and changes nothing (save removing what killed runs left):
+// what vidmend-cli --dry-run copies through. It meets what the real run would meet at each copy's creation: a
 // name taken (on disk or by an earlier copy of the pass), a folder at the
 // name, a file or folder that may not be written.
 #pragma once
@@ -27,9 +27,12 @@ class DryRunFileHost : public FileHost {
   FileHandle CreateTarget(const std::string& path, bool overwrite) override;
   bool IsValidName(const std::string& name) override;
 
-  // Delivers as many bytes as the source holds, all zero, without reading it.
+  // While a copy is pretended, delivers as many bytes as the source holds, all
+  // zero, without reading it; otherwise (a file at a copy's name compared with
+  // the source) reads the real bytes.
   bool Read(FileHandle file, void* buffer, std::size_t capacity, std::size_t& count) override;
   bool Rewind(FileHandle file) override;
+  std::optional<std::uint64_t> SizeOf(FileHandle file) override { return real_.SizeOf(file); }
   bool Write(FileHandle target, const void*, std::size_t count) override;
   bool FlushTarget(FileHandle) override { return Succeed(); }
   // Gives back as many bytes as were written, all zero as they were.
@@ -52,7 +55,10 @@ class DryRunFileHost : public FileHost {
     return real_.FileTimeOfWallClock(local, time);
   }
   bool MakeDirectory(const std::string&) override { return Succeed(); }
-  std::string Identity(const std::string& path) override { return real_.Identity(path); }
+  // What killed runs left is no one's work: it goes, dry run or not.
+  void RemoveLeftovers(const std::string& folder) override { real_.RemoveLeftovers(folder); }
+  // A name that a pretended copy took is as taken as one on disk.
+  std::string Identity(const std::string& path) override;
 
  private:
   struct Source {

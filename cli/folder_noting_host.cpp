@@ -10,10 +10,9 @@ namespace vidmend::cli {
 
 bool FolderNotingHost::MakeDirectory(const std::string& path) {
   const bool existed = !Identity(path).empty();
-  // A failure's reason stays the last error: nothing is asked after it.
-  const bool made = NativeFileHost::MakeDirectory(path);
-  if (made && !existed) made_.push_back(path);
-  return made;
+  const bool stands = NativeFileHost::MakeDirectory(path);
+  if (stands && !existed) made_.push_back(path);
+  return stands;
 }
 
 void FolderNotingHost::RemoveEmptyFoldersMade() {

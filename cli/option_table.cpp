@@ -23,6 +23,7 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Recursive, "recursive", 'r', Takes::Nothing},
     {OptionId::DateFolders, "date-folders", 'd', Takes::OptionalValue},
     {OptionId::Overwrite, "overwrite", 'f', Takes::Nothing},
+    {OptionId::KeepBoth, "keep-both", 0, Takes::Nothing},
     {OptionId::TimeFrom, "time-from", 0, Takes::Value},
     {OptionId::Aspect, "aspect", 0, Takes::Value},
     {OptionId::OnError, "on-error", 0, Takes::Value},

@@ -15,6 +15,7 @@ enum class OptionId {
   Recursive,
   DateFolders,
   Overwrite,
+  KeepBoth,
   TimeFrom,
   Aspect,
   OnError,

@@ -153,6 +153,16 @@ void TerminalUser::FileFinished(const FileReport& report) {
   }
 }
 
+void TerminalUser::AlreadyCopied(const FileReport& report) {
+  ClearProgressLine();
+  ++totals_.alreadyCopied;
+  ++progress_.fileNumber;
+  bytesOfFilesDone_ += report.bytes;
+  if (quiet_) return;
+  out_.Write("already copied: " + Escaped(report.sourcePath) + " = " +
+             Escaped(report.targetPath) + "\n");
+}
+
 void TerminalUser::ListChecksum(const FileReport& report) {
   std::string error;
   if (checksums_->Append(report.hash, ListedPath(report.targetPath, targetFolder_, separator_),
@@ -238,6 +248,9 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   if (!dryRun_) summary += Counted(totals_.corrected, "block", "blocks") + " corrected, ";
   summary += std::to_string(totals_.skipped) + " skipped";
   if (!dryRun_) summary += ", " + std::to_string(totals_.withoutTime) + " without recording time";
+  if (totals_.alreadyCopied) {
+    summary += ", " + std::to_string(totals_.alreadyCopied) + " already copied";
+  }
   if (totals_.foldersNotListed) {
     summary += ", " + Counted(totals_.foldersNotListed, "folder", "folders") + " not listed";
   }

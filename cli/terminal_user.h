@@ -19,6 +19,7 @@ namespace vidmend::cli {
 struct Totals {
   std::uint64_t copied = 0;
   std::uint64_t skipped = 0;      // files not copied: failed, or not regular files
+  std::uint64_t alreadyCopied = 0;  // their copies were there, byte for byte
   std::uint64_t withoutTime = 0;  // copied, but the recording time was not carried over
   std::uint64_t foldersNotListed = 0;
   std::uint64_t entriesNotExamined = 0;  // so that they may be folders not walked
@@ -45,6 +46,7 @@ class TerminalUser : public UserHost {
   PromptAnswer AskAbortRetryIgnore(const std::string& text) override;
   void SetStatusLabel(int labelId, const std::string& text) override;
   void FileFinished(const FileReport& report) override;
+  void AlreadyCopied(const FileReport& report) override;
   void CopyStarted(const std::string& sourcePath, const std::string& targetPath) override;
   void CopyProgress(std::uint64_t bytesSoFar) override;
   void SpecialFileSkipped(const std::string& path) override;

@@ -60,9 +60,11 @@ bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyCheck
   // copy, so that no copy replaces one read already or still to come.
   if (options.overwrite) state.sources = PlanPass(host.files, options, true).sources;
 
+  host.files.RemoveLeftovers(options.toDirectory);
   CopyVisitor visitor(host, options, state);
-  return WalkFolders(host.files, options.fromDirectory, state.walk, visitor) &&
-         !host.user.StopRequested();
+  const bool walked = WalkFolders(host.files, options.fromDirectory, state.walk, visitor);
+  host.files.RemoveLeftovers(options.toDirectory);
+  return walked && !host.user.StopRequested();
 }
 
 }  // namespace vidmend

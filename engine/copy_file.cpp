@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "existing_copy.h"
+#include "mended_chunk.h"
 #include "picture_format.h"
 #include "prompts.h"
 #include "recording_sidecar.h"
@@ -109,43 +111,6 @@ std::optional<PromptAnswer> OpenFoundSource(const Host& host, const std::string&
       [&](ErrorCode) { return ReadFailurePrompt(entry.name, failure); });
 }
 
-// Fills the chunk from source up to its end or the end of the file, so that
-// its blocks begin at file offsets that are multiples of the block size.
-bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& chunk,
-               std::size_t& filled) {
-  filled = 0;
-  while (filled < chunk.size()) {
-    std::size_t count = 0;
-    if (!files.Read(source, chunk.data() + filled, chunk.size() - filled, count)) {
-      return false;
-    }
-    if (count == 0) break;
-    filled += count;
-  }
-  return true;
-}
-
-// Corrects every block of the chunk, which begins at file offset at, then
-// mends the aspect of its sequence headers where the recording's is looked at,
-// leaving those the correction set as it set them.
-void CorrectChunk(std::uint8_t* data, std::size_t size, std::uint64_t at, PassState& state,
-                  FileReport& report) {
-  state.setByCorrection.clear();
-  for (std::size_t offset = 0; offset < size; offset += kBlockSize) {
-    const std::size_t count = std::min(kBlockSize, size - offset);
-    switch (CorrectBlock(data + offset, count)) {
-      case Correction::Display720: ++report.corrected720; break;
-      case Correction::Display540Aspect: ++report.corrected540Aspect; break;
-      case Correction::Display540: ++report.corrected540; break;
-      case Correction::None: break;
-    }
-    if (state.mending && AnnouncesCorrectedAspect(data + offset, count)) {
-      state.setByCorrection.push_back(at + offset + kCorrectedAspectByte);
-    }
-  }
-  if (state.mending) state.mending->Mend(at, {data, size}, state.setByCorrection);
-}
-
 // Copies source into target, correcting every block; a source read before is
 // rewound first (a pipe, which cannot be, is read only once).
 std::optional<StreamFailure> Stream(const Host& host, PassState& state,
@@ -154,8 +119,7 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
   state.written.Reset();
-  state.mending.reset();
-  if (state.aspect) state.mending.emplace(*state.aspect);
+  ChunkMender mender(state.aspect);
   if (readBefore && !files.Rewind(source)) {
     return StreamFailure{StreamFailure::Reading, files.LastError()};
   }
@@ -164,8 +128,8 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
     if (!FillChunk(files, source, state.chunk, filled)) {
       return StreamFailure{StreamFailure::Reading, files.LastError()};
     }
-    if (filled == 0) return std::nullopt;
-    CorrectChunk(state.chunk.data(), filled, report.bytes, state, report);
+    if (filled == 0) break;
+    mender.Mend(state.chunk.data(), filled, report);
     if (!files.Write(target, state.chunk.data(), filled)) {
       return StreamFailure{StreamFailure::Writing, files.LastError()};
     }
@@ -173,8 +137,10 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
     report.bytes += filled;
     host.user.CopyProgress(report.bytes);
     if (host.user.StopRequested()) return StreamFailure{StreamFailure::Stopped};
-    if (filled < state.chunk.size()) return std::nullopt;
+    if (filled < state.chunk.size()) break;
   }
+  report.aspectNote = mender.AspectNote();
+  return std::nullopt;
 }
 
 // Reads the flushed copy back from the storage and compares its hash with
@@ -301,7 +267,6 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
     if (!failure) {
       if (state.checks.hash || state.checks.verify) report.hash = state.written.Hex();
       report.verified = state.checks.verify;
-      if (state.mending) report.aspectNote = state.mending->Summary();
       copy.Reset(attempt.Release());
       return std::nullopt;
     }
@@ -357,7 +322,20 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   state.aspect = facts.aspect;
   state.copyTime.reset();
   if (facts.time.fromSidecar) state.copyTime = facts.time.time;
-  const TargetPath target = BuildTargetPath(files, options, entry, facts.time.time);
+  TargetPath target = BuildTargetPath(files, options, entry, facts.time.time);
+  if (!options.overwrite) {
+    // A card imported again: a copy already at home stays as it is.
+    const CopyPlace place = PlaceCopy(host, report.sourcePath, target, options.keepBoth,
+                                      state.chunk.size(), state.copiesMade, state.aspect);
+    target = place.target;
+    if (place.alreadyCopied) {
+      report.targetPath = target.path;
+      report.bytes = entry.size;
+      RememberCopy(files, state, target);
+      host.user.AlreadyCopied(report);
+      return FileOutcome::Copied;  // by an earlier run
+    }
+  }
   report.targetPath = target.path;
   const bool overwrite = options.overwrite && MayReplace(files, state, target.path);
 

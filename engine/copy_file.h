@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "aspect_mending.h"
+#include "display_aspect.h"
 #include "content_hash.h"
 #include "folder_walk.h"
 #include "host.h"
@@ -37,14 +37,12 @@ struct PassState {
   // not its source's (its sidecar's).
   std::optional<CalendarTime> copyTime;
   // The aspect the sequence headers of the recording being copied are set
-  // to; empty: they are not looked at. The mending of its copy, and the
-  // aspect bytes the fixed-place correction set in the chunk.
+  // to; empty: they are not looked at.
   std::optional<DisplayAspect> aspect;
-  std::optional<AspectMending> mending;
-  std::vector<std::uint64_t> setByCorrection;
 };
 
-// Copies entry of options.fromDirectory. Aborted when the user chose Abort.
+// Copies entry of options.fromDirectory. Aborted when the user chose Abort;
+// Copied also where its copy was there already.
 FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& state,
                       const FindEntry& entry);
 

@@ -115,6 +115,12 @@ class FileHost {
                     std::size_t& count) = 0;
   // Moves a source back to its first byte.
   virtual bool Rewind(FileHandle file) = 0;
+  // The size of an open file, where the host can tell it without reading;
+  // empty where it cannot.
+  virtual std::optional<std::uint64_t> SizeOf(FileHandle file) {
+    (void)file;
+    return std::nullopt;
+  }
   // Writes all of count bytes, or fails.
   virtual bool Write(FileHandle file, const void* data, std::size_t count) = 0;
   // Puts what was written to a copy not yet committed on disk and drops it
@@ -152,6 +158,11 @@ class FileHost {
   // cut with the copies put into it. True where the folder stands afterwards,
   // made now or before; false with the reason.
   virtual bool MakeDirectory(const std::string& path) = 0;
+
+  // Removes what runs that were killed left below folder (temporary files of
+  // their copies that no live run holds). A pass calls it before its first
+  // copy into folder and after its last.
+  virtual void RemoveLeftovers(const std::string& folder) { (void)folder; }
 
   // Identity of a file or folder, the same for every path that reaches it
   // (links included); empty when it does not exist or cannot be told.
@@ -198,8 +209,12 @@ class UserHost {
   // Sets a status label; the text shows at once, even while the pass runs.
   virtual void SetStatusLabel(int labelId, const std::string& text) = 0;
 
-  // Called once for every entry that the pass took up, however it ended.
+  // Called once for every entry that the pass took up, however it ended (save
+  // one already copied).
   virtual void FileFinished(const FileReport& report) { (void)report; }
+  // A source whose copy stands at report.targetPath already, byte for byte,
+  // so nothing was written: reported instead of FileFinished.
+  virtual void AlreadyCopied(const FileReport& report) { (void)report; }
   // A copy has been created and its bytes are about to flow; once per file.
   virtual void CopyStarted(const std::string& sourcePath, const std::string& targetPath) {
     (void)sourcePath;

@@ -15,7 +15,14 @@ class Examiner : public WalkVisitor {
         stopped_([&listener] { return listener.StopRequested(); }) {}
 
   bool Path(const std::string& path) {
-    if (files_.KindOf(path) != EntryKind::Folder) return File(path);
+    // What a path is, is asked once: a look that failed is its error, never
+    // taken for a file.
+    const EntryKind kind = files_.KindOf(path);
+    if (kind == EntryKind::Unknown) {
+      listener_.FileExamined(ErrorReport(path, files_.ErrorText(files_.LastError())));
+      return !listener_.StopRequested();
+    }
+    if (kind != EntryKind::Folder) return File(path);
     WalkRules rules;
     rules.extension = request_.extension;
     rules.recursive = request_.recursive;

@@ -28,6 +28,9 @@ struct CopyOptions {
   bool copyFromSubDirs = false;
   DateFolderFormat dateFormat = kDateYearMonthDay;
   bool overwrite = false;
+  // Without overwrite: a copy whose name another file holds takes the first
+  // free name of NAME-1.EXT, NAME-2.EXT, ...
+  bool keepBoth = false;
   // Which time names and dates each copy.
   TimeFrom timeFrom = TimeFrom::Auto;
   // The aspect that every sequence header of every recording is set to;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "temp_journal.h"
 #include "temp_name.h"
 
 namespace vidmend {
@@ -15,7 +16,8 @@ namespace {
 
 constexpr int kCreateAttempts = 100;
 
-// True while path names the file open as fd.
+}  // namespace
+
 bool NamesFile(int dirFd, const char* name, int fd) {
   struct stat named {};
   struct stat open {};
@@ -23,36 +25,50 @@ bool NamesFile(int dirFd, const char* name, int fd) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-// Removes the temporary name in the folder dirFd when no live writer holds it.
 // Only this user's own files go: a file of another user that merely bears
 // such a name in a shared folder is left alone.
-void RemoveIfStale(int dirFd, const char* name) {
+bool RemoveIfStale(int dirFd, const char* name) {
   const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return;
+  if (fd < 0) return errno == ENOENT;
   struct stat st {};
+  bool gone = false;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
       flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dirFd, name, fd)) {
-    unlinkat(dirFd, name, 0);
+    gone = unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
   }
   close(fd);
+  return gone;
 }
 
-}  // namespace
-
-int CreateLockedTemporary(const std::string& finalPath, std::string& tempPath) {
+int CreateLockedTemporary(const std::string& finalPath, std::string& tempPath,
+                          TempJournal* journal) {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     tempPath = TempPathFor(finalPath);
+    JournalLock listed;
+    if (journal != nullptr && !journal->Add(tempPath, listed)) return -1;
     const int fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    // Between the create and the lock another run may have found the file
-    // unlocked and removed it: then this attempt starts again.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(AT_FDCWD, tempPath.c_str(), fd)) {
-      return fd;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (NamesFile(AT_FDCWD, tempPath.c_str(), fd)) return fd;
+      // Between the create and the lock another run found the file unlocked
+      // and removed it: this attempt starts again.
+      close(fd);
+      continue;
     }
+    // A file system that cannot lock: the file goes again, and the reason
+    // is told.
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+      close(fd);  // another run is testing it right now, and removes it
+      continue;
+    }
+    if (NamesFile(AT_FDCWD, tempPath.c_str(), fd)) unlink(tempPath.c_str());
     close(fd);
+    errno = error;
+    return -1;
   }
   errno = EEXIST;
   return -1;

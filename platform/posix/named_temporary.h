@@ -8,11 +8,24 @@
 
 namespace vidmend {
 
+class TempJournal;
+
 // Creates an empty, locked temporary file beside finalPath (mode 0666 less
-// the umask). Returns the descriptor and sets tempPath, or -1 with errno.
-int CreateLockedTemporary(const std::string& finalPath, std::string& tempPath);
+// the umask), listed in journal first where there is one. Returns the
+// descriptor and sets tempPath, or -1 with errno; a failed attempt leaves no
+// file behind.
+int CreateLockedTemporary(const std::string& finalPath, std::string& tempPath,
+                          TempJournal* journal);
 
 // Removes the temporaries in folder whose lock no one holds.
 void RemoveStaleTemporaries(const std::string& folder);
+
+// Removes the temporary name (relative to the folder dirFd) where no live
+// writer holds it and it is this user's regular file. False while it is still
+// there.
+bool RemoveIfStale(int dirFd, const char* name);
+
+// True while name (relative to the folder dirFd) names the file open as fd.
+bool NamesFile(int dirFd, const char* name, int fd);
 
 }  // namespace vidmend

@@ -122,11 +122,13 @@ FileHandle PosixFileHost::OpenSource(const std::string& path) {
 // say) only the owner of a file or of the folder may replace it.
 bool PosixFileHost::MayReplace(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return true;
+  // Only a name that is not there has nothing to check; a look that fails is
+  // no permission.
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT || Fail(errno);
   if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-  if (S_ISREG(st.st_mode) &&
-      ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
-    return Fail(errno == EROFS ? EROFS : EACCES);
+  if (S_ISREG(st.st_mode)) {
+    if ((st.st_mode & 0222) == 0) return Fail(EACCES);
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
   }
   struct stat folder {};
   const uid_t user = geteuid();
@@ -145,7 +147,7 @@ int PosixFileHost::OpenCopyBeside(OpenFile& target) {
   if (foldersCleaned_.insert(folder).second) RemoveStaleTemporaries(folder);
   const int fd = OpenUnnamedIn(folder);
   if (fd >= 0 || !UnnamedFilesRefused(errno)) return fd;
-  const int named = CreateLockedTemporary(target.finalPath, target.tempPath);
+  const int named = CreateLockedTemporary(target.finalPath, target.tempPath, &journal_);
   if (named >= 0) target.tempSlot = RememberTemporary(target.tempPath.c_str());
   return named;
 }
@@ -215,6 +217,13 @@ bool PosixFileHost::Rewind(FileHandle handle) {
   return true;
 }
 
+std::optional<std::uint64_t> PosixFileHost::SizeOf(FileHandle handle) {
+  OpenFile* file = Find(handle);
+  struct stat st {};
+  if (file == nullptr || fstat(file->fd, &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool PosixFileHost::Write(FileHandle handle, const void* data, std::size_t count) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return false;
@@ -240,7 +249,7 @@ bool PosixFileHost::CommitTarget(FileHandle handle) {
   bool replaced = false;
   const int error =
       file->tempPath.empty()
-          ? LinkIntoPlace(file->fd, file->finalPath, file->overwrite, replaced)
+          ? LinkIntoPlace(file->fd, file->finalPath, file->overwrite, replaced, journal_)
           : MoveIntoPlace(file->tempPath, file->finalPath, file->overwrite, replaced);
   if (error != 0) return Fail(error);
   ForgetTemporary(file->tempSlot);
@@ -341,6 +350,8 @@ bool PosixFileHost::IsFoundFile(FileHandle handle, const FindEntry& entry) {
                         entry.size == static_cast<std::uint64_t>(file->size);
   return (sameFile && sameSize) || Fail(kSourceChanged);
 }
+
+void PosixFileHost::RemoveLeftovers(const std::string& folder) { journal_.SweepIn(folder); }
 
 std::string PosixFileHost::Identity(const std::string& path) {
   std::string identity = identities_.Of(path);

@@ -17,6 +17,7 @@
 #include "file_identity.h"
 #include "host.h"
 #include "known_mounts.h"
+#include "temp_journal.h"
 #include "time_zone_sources.h"
 
 namespace vidmend {
@@ -54,6 +55,7 @@ class PosixFileHost : public FileHost {
   bool Read(FileHandle file, void* buffer, std::size_t capacity,
             std::size_t& count) override;
   bool Rewind(FileHandle file) override;
+  std::optional<std::uint64_t> SizeOf(FileHandle file) override;
   bool Write(FileHandle file, const void* data, std::size_t count) override;
   bool FlushTarget(FileHandle target) override;
   bool ReadBack(FileHandle target, std::uint64_t offset, void* buffer, std::size_t capacity,
@@ -77,6 +79,7 @@ class PosixFileHost : public FileHost {
 
   bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
+  void RemoveLeftovers(const std::string& folder) override;
 
  protected:
   // Puts the folder entry of path on disk: 0 or the errno. Tests make it fail.
@@ -121,6 +124,8 @@ class PosixFileHost : public FileHost {
   FileIdentities identities_;
   // Folders whose stale temporaries are gone.
   std::set<std::string> foldersCleaned_;
+  // The temporaries in progress below the folder that the pass writes into.
+  TempJournal journal_;
   std::map<SearchHandle, std::unique_ptr<DirectorySearch>> searches_;
   SearchHandle nextSearch_ = 1;
   std::map<FileHandle, OpenFile> files_;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "temp_journal.h"
 #include "temp_name.h"
 #include "temp_registry.h"
 
@@ -63,7 +64,8 @@ bool UnnamedFilesRefused(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced) {
+int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced,
+                  TempJournal& journal) {
   replaced = false;
   const int error = LinkUnnamed(fd, finalPath);
   if (error != EEXIST || !overwrite) return error;
@@ -72,6 +74,8 @@ int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& re
   // that over the file.
   for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
     const std::string tempPath = TempPathFor(finalPath);
+    JournalLock listed;
+    if (!journal.Add(tempPath, listed)) return errno;
     const int linkError = LinkUnnamed(fd, tempPath);
     if (linkError == EEXIST) continue;
     if (linkError != 0) return linkError;

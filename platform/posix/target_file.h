@@ -17,10 +17,14 @@ int OpenUnnamedIn(const std::string& folder);
 // has no unnamed files.
 bool UnnamedFilesRefused(int error);
 
+class TempJournal;
+
 // Gives the unnamed file fd the name finalPath. Without overwrite it fails
-// with EEXIST where finalPath exists; with it an existing file is replaced,
-// and replaced says so. 0 or the errno.
-int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced);
+// with EEXIST where finalPath exists; with it an existing file is replaced
+// (by way of a temporary name, listed in journal first), and replaced says
+// so. 0 or the errno.
+int LinkIntoPlace(int fd, const std::string& finalPath, bool overwrite, bool& replaced,
+                  TempJournal& journal);
 
 // The calls that give a named temporary its name; tests put refusing ones in
 // their place. Each returns 0 or -1 with errno.

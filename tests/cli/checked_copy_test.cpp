@@ -57,9 +57,9 @@ TEST_F(CheckedCopyTest, TheChecksumListChecksTheCopiesOnALaterDay) {
     ASSERT_EQ(first.exitCode, 0) << Describe(first);
     ASSERT_EQ(CheckList(list), 0) << ReadFile(scratch / "check.out");
     EXPECT_EQ(ReadFile(list).find('\\'), std::string::npos);
-    // Existing copies are not made again and get no second line.
-    const CliResult again = Run({"-d", "--on-error=ignore", "--checksums", list, source, target});
-    EXPECT_EQ(again.exitCode, 3) << Describe(again);
+    // Copies already made are not made again and get no second line.
+    const CliResult again = Run({"-d", "--checksums", list, source, target});
+    EXPECT_EQ(again.exitCode, 0) << Describe(again);
     EXPECT_EQ(CountOf(ReadFile(list), "\n"), 2);
     std::remove(list.c_str());
     std::filesystem::remove_all(target);
@@ -69,7 +69,7 @@ TEST_F(CheckedCopyTest, TheChecksumListChecksTheCopiesOnALaterDay) {
   // A new recording appends its line; a copy changed afterwards is reported.
   ASSERT_EQ(Run({"-d", "--checksums", list, source, target}).exitCode, 0);
   WriteFile(source + "/c.mpg", NarrowRecording(0x33).source, UtcTime(2010, 1, 2, 3, 4, 5));
-  ASSERT_EQ(Run({"-d", "--on-error=ignore", "--checksums=" + list, source, target}).exitCode, 3);
+  ASSERT_EQ(Run({"-d", "--checksums=" + list, source, target}).exitCode, 0);
   const std::string lines = ReadFile(list);
   EXPECT_EQ(CountOf(lines, "\n"), 3);
   EXPECT_NE(lines.find("  2010-01-02/20100102-030405.mpg\n"), std::string::npos) << lines;

@@ -4,34 +4,49 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace vidmend::testing {
 namespace {
 
-constexpr std::chrono::seconds kHangLimit{60};
-
-std::string Slurp(const std::string& path) {
+// The first kOutputCap bytes of the file at path, from offset on.
+std::string Slurp(const std::string& path, std::size_t offset = 0) {
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  if (offset >= kOutputCap || !in.seekg(static_cast<std::streamoff>(offset))) return {};
+  std::string text(kOutputCap - offset, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
 }
 
 // The child's whole environment: UTC local time, the C locale, and the
 // sanitizer settings of the test run where there are any.
-std::vector<std::string> ChildEnvironment() {
+// The variables of extra replace those of the same name.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> environment = {"TZ=UTC", "LC_ALL=C", "PATH=/usr/bin:/bin"};
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+  for (const std::string& variable : extra) {
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
+    environment.push_back(variable);
   }
   return environment;
 }
@@ -62,6 +77,12 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+void StopIfHung(CliProcess& child) {
+  if (child.Wait(kHangLimit)) return;
+  child.Kill(SIGKILL);
+  ADD_FAILURE() << "vidmend-cli was still running after " << kHangLimit.count() << " s";
 }
 
 }  // namespace
@@ -121,7 +142,7 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments,
   }
   argv.push_back(VIDMEND_CLI);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<std::string> environment = ChildEnvironment(start.environment);
   std::vector<char*> argvPointers = PointersTo(argv);
   std::vector<char*> environmentPointers = PointersTo(environment);
   const int error = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
@@ -182,7 +203,27 @@ bool CliProcess::Running() {
   if (ended_ || pid_ < 0) return false;
   const pid_t done = ::waitpid(pid_, &status_, WNOHANG);
   if (done == pid_) ended_ = true;
+  if (!ended_) StopIfLooping();
   return !ended_;
+}
+
+void CliProcess::StopIfLooping() {
+  const std::uintmax_t errSize = SizeOf(errPath_);
+  if (SizeOf(outPath_) > kOutputCap || errSize > kOutputCap) {
+    runaway_ = "its output passed " + std::to_string(kOutputCap) + " bytes";
+  } else if (errSize > errScanned_) {
+    // A question split across two looks is counted by the second.
+    const std::size_t overlap = std::min(errScanned_, sizeof kQuestion);
+    const std::string added = Slurp(errPath_, errScanned_ - overlap);
+    questions_ += CountOf(added, kQuestion) - CountOf(added.substr(0, overlap), kQuestion);
+    errScanned_ += added.size() - overlap;
+    if (questions_ > kQuestionCap) {
+      runaway_ = "it asked more than " + std::to_string(kQuestionCap) + " questions";
+    }
+  }
+  if (runaway_.empty()) return;
+  Kill(SIGKILL);
+  ADD_FAILURE() << "vidmend-cli was stopped as looping: " << runaway_;
 }
 
 bool CliProcess::Wait(std::chrono::seconds limit) {
@@ -214,6 +255,7 @@ CliResult CliProcess::Result() {
   }
   result.out = Slurp(outPath_);
   result.err = terminalFd_ >= 0 ? TerminalText() : Slurp(errPath_);
+  result.runaway = runaway_;
   return result;
 }
 
@@ -224,14 +266,14 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& c
     child.WriteInput(*input);
     child.CloseInput();
   }
-  if (!child.Wait(kHangLimit)) child.Kill(SIGKILL);
+  StopIfHung(child);
   return child.Result();
 }
 
 CliResult RunCli(const std::vector<std::string>& arguments, const std::string& captureFolder,
                  const CliStart& start) {
   CliProcess child(arguments, captureFolder, start);
-  if (!child.Wait(kHangLimit)) child.Kill(SIGKILL);
+  StopIfHung(child);
   return child.Result();
 }
 

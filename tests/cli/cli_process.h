@@ -1,10 +1,13 @@
 // Runs vidmend-cli as a child process with a fixed environment (TZ=UTC), its
 // standard input from /dev/null or a pipe, and its output captured to files.
+// A child that loops is stopped early: once either output passes kOutputCap or
+// it has asked kQuestionCap questions, it is killed and the test fails.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +18,19 @@ struct CliResult {
   bool exited = false;  // ended by exit(), not by a signal
   int exitCode = -1;
   int signal = 0;
-  std::string out;
+  std::string out;  // at most kOutputCap bytes
   std::string err;
+  std::string runaway;  // why the child was stopped as looping; empty if it was not
 };
+
+// The question the program asks after a failure.
+inline constexpr char kQuestion[] = "[a]bort, [r]etry, [i]gnore?";
+// The most output of either stream a test keeps.
+inline constexpr std::size_t kOutputCap = std::size_t{1} << 20;
+// More questions than any test answers.
+inline constexpr int kQuestionCap = 100;
+// How long a run may take before it counts as hung.
+inline constexpr std::chrono::seconds kHangLimit{30};
 
 // How the child's standard input is set up.
 enum class CliInput {
@@ -44,6 +57,9 @@ struct CliStart {
   // prlimit) where set.
   std::optional<unsigned long> fileSizeLimit;
   unsigned short terminalColumns = 80;  // with CliOutput::Terminal
+  // Variables "NAME=value" set in the child besides the fixed ones; a name
+  // given here replaces the fixed one.
+  std::vector<std::string> environment;
 };
 
 class CliProcess {
@@ -64,6 +80,7 @@ class CliProcess {
   std::string TerminalText();
   void CloseInput();
 
+  // False once the child has ended, or has been stopped as looping.
   bool Running();
   // Waits for the child to end; false (the child left running) after limit.
   bool Wait(std::chrono::seconds limit);
@@ -76,8 +93,14 @@ class CliProcess {
   CliResult Result();
 
  private:
+  // Stops a child whose output or questions pass their caps.
+  void StopIfLooping();
+
   pid_t pid_ = -1;
   int status_ = 0;
+  std::string runaway_;
+  std::size_t questions_ = 0;
+  std::size_t errScanned_ = 0;
   bool ended_ = false;
   int inputFd_ = -1;
   int terminalFd_ = -1;          // the pseudo-terminal's master side
@@ -88,8 +111,8 @@ class CliProcess {
 };
 
 // Runs the program to its end. input is piped in and the pipe closed after it;
-// without input the child reads /dev/null. A child still running after a minute
-// is killed and the result shows the signal.
+// without input the child reads /dev/null. A child still running after
+// kHangLimit is killed, the result shows the signal and the test fails.
 CliResult RunCli(const std::vector<std::string>& arguments, const std::string& captureFolder,
                  const std::optional<std::string>& input = std::nullopt);
 // The same, started as start says, with nothing on its input.

@@ -36,7 +36,7 @@ inline std::time_t RecordedAt() { return UtcTime(2009, 6, 27, 9, 33, 50); }
 // Shows the exit and the output of a run when an expectation on it fails.
 inline std::string Describe(const CliResult& r) {
   return "exit " + (r.exited ? std::to_string(r.exitCode) : "by signal " + std::to_string(r.signal)) +
-         "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
+         (r.runaway.empty() ? "" : ", stopped as looping: " + r.runaway) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
 }
 
 // Compares file contents without printing megabytes when they differ.

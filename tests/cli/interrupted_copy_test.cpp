@@ -22,9 +22,6 @@
 namespace vidmend::testing {
 namespace {
 
-// A guard against a stuck child, far beyond what any step needs.
-constexpr auto kHangLimit = std::chrono::seconds(60);
-
 // True when process pid has a file open in folder: its copy is under way.
 bool HasFileOpenIn(pid_t pid, const std::string& folder) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
@@ -147,14 +144,14 @@ TEST_F(CliRunTest, StopWhileWaitingForAnAnswerEndsAsAbort) {
   CliProcess child({"--on-error=ask", source, target}, scratch.path(), CliInput::OpenPipe);
   const std::string errPath = scratch / "cli-stderr.txt";
   ASSERT_TRUE(WaitWhileRunning(
-      child, [&] { return ReadFile(errPath).find("[r]etry, [i]gnore? ") != std::string::npos; }))
+      child, [&] { return ReadFile(errPath).find(kQuestion) != std::string::npos; }))
       << Describe(child.Result());
   child.Signal(SIGINT);
   ASSERT_TRUE(child.Wait(kHangLimit)) << "the question still waits";
   const CliResult r = child.Result();
 
   EXPECT_TRUE(r.exited && r.exitCode == 128 + SIGINT) << Describe(r);
-  EXPECT_EQ(CountOf(r.err, "[a]bort, [r]etry, [i]gnore? "), 1) << Describe(r);
+  EXPECT_EQ(CountOf(r.err, kQuestion), 1) << Describe(r);
   EXPECT_NE(r.out.find("Interrupted:"), std::string::npos) << Describe(r);
   EXPECT_EQ(ReadFile(target + "/20090627-093350.mpg"), "an older copy");
 }

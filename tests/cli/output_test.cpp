@@ -55,6 +55,18 @@ TEST_F(OutputTest, ReaderThatWentAwayEndsTheRunQuietly) {
   EXPECT_EQ(VisibleTreeOf(target), TreeOf(target));
 }
 
+TEST_F(OutputTest, CheckResultsToAFullDiskNameTheCause) {
+  for (const char* mode : {"--check", "--repair"}) {
+    const CliResult r =
+        RunCli({mode, source}, scratch.path(), CliStart{.output = CliOutput::FullDisk});
+    EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+    EXPECT_NE(r.err.find("the results could not be written out: error code 28 (No space left on "
+                         "device)"),
+              std::string::npos)
+        << Describe(r);
+  }
+}
+
 TEST_F(OutputTest, HelpToAFullDiskFails) {
   const CliResult r = RunCli({"--help"}, scratch.path(), CliStart{.output = CliOutput::FullDisk});
   EXPECT_TRUE(r.exited && r.exitCode == 4) << Describe(r);

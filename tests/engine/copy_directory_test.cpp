@@ -438,6 +438,32 @@ TEST_F(CopyPass, BackslashHostAppendsItsOwnSeparator) {
   EXPECT_TRUE(windows.Exists("E:\\Video\\27-06-2009\\20090627-093350.mpg"));
 }
 
+// What killed runs left in the target goes before the first copy and again
+// after the last, however the pass ends.
+TEST_F(CopyPass, LeftoversGoBeforeAndAfterEveryPass) {
+  files.AddFile("/card/a.mpg", "a");
+  files.AddFile("/card/b.mpg", "b", 1246095290);
+  for (const bool aborted : {false, true}) {
+    files.calls.clear();
+    if (aborted) files.FailOn("OpenSource", "/card/a.mpg", {5});
+    EXPECT_EQ(Run(), !aborted);
+    std::vector<std::string> order;
+    for (const std::string& call : files.calls) {
+      if (call.rfind("RemoveLeftovers ", 0) == 0 || call.rfind("OpenSource ", 0) == 0 ||
+          call.rfind("CloseSource ", 0) == 0) {
+        order.push_back(call);
+      }
+    }
+    const std::vector<std::string> expected =
+        aborted ? std::vector<std::string>{"RemoveLeftovers /out/", "OpenSource /card/a.mpg",
+                                           "RemoveLeftovers /out/"}
+                : std::vector<std::string>{"RemoveLeftovers /out/", "OpenSource /card/a.mpg",
+                                           "CloseSource /card/a.mpg", "OpenSource /card/b.mpg",
+                                           "CloseSource /card/b.mpg", "RemoveLeftovers /out/"};
+    EXPECT_EQ(order, expected);
+  }
+}
+
 TEST(TrailingSeparator, IsAddedOnlyWhereMissing) {
   EXPECT_EQ(WithTrailingSeparator("C:\\Cards", '\\'), "C:\\Cards\\");
   EXPECT_EQ(WithTrailingSeparator("C:\\Cards\\", '\\'), "C:\\Cards\\");

@@ -226,6 +226,11 @@ class FakeFileHost : public FileHost {
     open.position = 0;
     return true;
   }
+  std::optional<std::uint64_t> SizeOf(FileHandle file) override {
+    const OpenFile& open = files_.at(file);
+    calls.push_back("SizeOf " + open.path);
+    return nodes.at(open.path).bytes.size();
+  }
   bool Write(FileHandle file, const void* data, std::size_t count) override {
     OpenFile& open = files_.at(file);
     if (Fails("Write", open.path)) return false;
@@ -316,6 +321,9 @@ class FakeFileHost : public FileHost {
     if (!Exists(path)) AddFolder(path);
     return true;
   }
+  void RemoveLeftovers(const std::string& folder) override {
+    calls.push_back("RemoveLeftovers " + folder);
+  }
   std::string Identity(const std::string& path) override {
     std::string name = path;
     if (!name.empty() && name.back() == separator_) name.pop_back();
@@ -391,6 +399,11 @@ class ScriptedUser : public UserHost {
     labelLog.push_back(std::to_string(labelId) + " " + text);
   }
   void FileFinished(const FileReport& report) override { reports.push_back(report); }
+  // Sources found copied already, as "SOURCE = TARGET".
+  std::vector<std::string> alreadyCopied;
+  void AlreadyCopied(const FileReport& report) override {
+    alreadyCopied.push_back(report.sourcePath + " = " + report.targetPath);
+  }
 
   // Notices of special files, folders not listed, entries not examined and
   // second names of a recording, as "special PATH", "unlisted PATH CODE",

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One check of the Debian package, by name:
-#   check_package.sh lintian|desktop_entry|metainfo|man_pages|man_page_options|unpacked_run DEB
+#   check_package.sh lintian|desktop_entry|metainfo|man_pages|man_page_options|completions|unpacked_run DEB
 # Prints what it found; exits non-zero when the check fails.
 set -euo pipefail
 check=$1
@@ -69,6 +69,16 @@ case $check in
     done
     ((${#missing[@]} == 0)) || fail "vidmend-cli(1) lacks ${missing[*]}"
     echo "vidmend-cli(1) covers:" $options
+    ;;
+  completions)
+    # Where bash-completion and zsh look for them, and working from there.
+    bash_file=$root/usr/share/bash-completion/completions/vidmend-cli
+    zsh_file=$root/usr/share/zsh/vendor-completions/_vidmend-cli
+    [[ -f $bash_file ]] || fail "no bash completion"
+    [[ -f $zsh_file ]] || fail "no zsh completion"
+    here=$(dirname "$0")
+    "$here/check_completion.sh" bash "$bash_file" "$root/usr/bin/vidmend-cli"
+    "$here/check_completion.sh" zsh "$zsh_file" "$root/usr/bin/vidmend-cli"
     ;;
   unpacked_run)
     cli=$root/usr/bin/vidmend-cli

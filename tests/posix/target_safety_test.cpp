@@ -178,6 +178,7 @@ TEST_F(TargetSafetyTest, StaleTemporariesOfThisUserGo) {
   testing::WriteFile(folder_ / ".vidmend-xyz789", "stale, of a long name");
   testing::WriteFile(folder_ / ".b.mpg.vidmend-toolong1", "not ours");
   testing::WriteFile(folder_ / ".c.mpg.vidmend-Theirs", "another user's");
+  testing::WriteFile(folder_ / "a.mpg.vidmend-Ab12Cd", "the user's own, without the dot");
   const bool asRoot = geteuid() == 0;
   if (asRoot) {
     ASSERT_EQ(chown((folder_ / ".c.mpg.vidmend-Theirs").c_str(), testing::kNobody,
@@ -185,7 +186,8 @@ TEST_F(TargetSafetyTest, StaleTemporariesOfThisUserGo) {
               0);
   }
   EXPECT_EQ(Copy(host_, folder_ / "new.mpg", "new", false), 0u);
-  std::vector<std::string> expected = {".b.mpg.vidmend-toolong1", "new.mpg"};
+  std::vector<std::string> expected = {".b.mpg.vidmend-toolong1", "a.mpg.vidmend-Ab12Cd",
+                                       "new.mpg"};
   if (asRoot) expected.insert(expected.begin() + 1, ".c.mpg.vidmend-Theirs");
   EXPECT_EQ(ListFolder(folder_.path()), expected);
 }
@@ -398,6 +400,41 @@ TEST_F(NamedTemporaryTest, KilledWritersTemporaryGoesWithTheNextRun) {
 
   EXPECT_EQ(Copy(host_, card_ / "b.mpg", "b", false), 0u);
   EXPECT_EQ(ListFolder(card_.path()), std::vector<std::string>{"b.mpg"});
+}
+
+// A killed run's temporary in a folder that the next run never writes into
+// goes all the same: the journal at the top of the target lists it. A live
+// writer's temporary stays, and so does its entry.
+TEST_F(NamedTemporaryTest, KilledRunsTemporaryAnywhereInTheTargetGoesWithTheNextRun) {
+  const std::string dated = card_ / "2009-06-27";
+  ASSERT_EQ(mkdir(dated.c_str(), 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixFileHost host(NoMounts());
+    host.RemoveLeftovers(card_.path());
+    const FileHandle target = host.CreateTarget(dated + "/a.mpg", false);
+    host.Write(target, "half", 4);
+    _exit(target == kInvalidHandle ? 1 : 0);  // as if killed: nothing cleaned up
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(ListFolder(dated).size(), 1u);
+  EXPECT_EQ(ListFolder(dated)[0].rfind(".a.mpg.vidmend-", 0), 0u);
+  EXPECT_EQ(ListFolder(card_.path()),
+            (std::vector<std::string>{".vidmend-temporaries", "2009-06-27"}));
+
+  host_.RemoveLeftovers(card_.path());
+  const FileHandle live = host_.CreateTarget(card_ / "b.mpg", false);
+  ASSERT_NE(live, kInvalidHandle);
+  PosixFileHost next(NoMounts());
+  next.RemoveLeftovers(card_.path());
+  EXPECT_TRUE(ListFolder(dated).empty());
+  ASSERT_EQ(Temporaries().size(), 2u);  // the live writer's, and the journal
+  host_.CloseFile(live);
+  next.RemoveLeftovers(card_.path());
+  EXPECT_EQ(ListFolder(card_.path()), std::vector<std::string>{"2009-06-27"});
 }
 
 TEST_F(NamedTemporaryTest, SignalHandlerRemovesTheTemporaryInProgress) {

@@ -26,9 +26,13 @@ class IgnoringUser : public UserHost {
   }
   void SetStatusLabel(int, const std::string&) override {}
   void FileFinished(const FileReport& report) override { reports.push_back(report); }
+  void AlreadyCopied(const FileReport& report) override {
+    alreadyCopied.push_back(report.sourcePath);
+  }
 
   std::vector<std::string> prompts;
   std::vector<FileReport> reports;
+  std::vector<std::string> alreadyCopied;
 };
 
 class CopyPassTest : public ::testing::Test {
@@ -81,9 +85,12 @@ TEST_F(CopyPassTest, ASecondPassKeepsOrReplacesAsAsked) {
   const Names first = NamesIn(target);
   test::WriteWholeFile(source + "20090627-093350.MPG", "changed");
 
+  // The unchanged recording's copy is there already; the changed one's name
+  // is taken by another file.
   user.prompts.clear();
   ASSERT_TRUE(Run(Options(false)));
-  ASSERT_EQ(user.prompts.size(), 2u);
+  EXPECT_EQ(user.alreadyCopied, Names{source + "MOV001.mpg"});
+  ASSERT_EQ(user.prompts.size(), 1u);
   EXPECT_NE(user.prompts[0].find("error code 80"), std::string::npos) << user.prompts[0];
   EXPECT_EQ(ReadWholeFile(target + first[0]), std::string(5000, 'a'));
 

@@ -1,0 +1,99 @@
+#include "existing_copy.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "mended_chunk.h"
+
+namespace vidmend {
+namespace {
+
+// Numbered names tried before the last one is left to fail at its creation.
+constexpr int kMostNumberedNames = 9999;
+
+// Reads both files to their ends; true where the existing one holds exactly
+// the mended bytes of the source.
+bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
+               std::size_t chunkSize, std::optional<DisplayAspect> aspect) {
+  ChunkMender mender(aspect);
+  std::vector<std::uint8_t> mended(chunkSize);
+  std::vector<std::uint8_t> stored(chunkSize);
+  for (;;) {
+    std::size_t mendedSize = 0;
+    std::size_t storedSize = 0;
+    if (!FillChunk(host.files, source, mended, mendedSize) ||
+        !FillChunk(host.files, existing, stored, storedSize) || mendedSize != storedSize) {
+      return false;
+    }
+    if (mendedSize == 0) return true;
+    FileReport uncounted;
+    mender.Mend(mended.data(), mendedSize, uncounted);
+    if (std::memcmp(mended.data(), stored.data(), mendedSize) != 0) return false;
+    if (host.user.StopRequested()) return false;
+  }
+}
+
+}  // namespace
+
+ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
+                             const std::string& path, std::size_t chunkSize,
+                             const std::set<std::string>& copiesMade,
+                             std::optional<DisplayAspect> aspect) {
+  FileHost& files = host.files;
+  const std::string identity = files.Identity(path);
+  if (identity.empty()) return ExistingFile::None;
+  // Neither the source itself (a folder copied into itself) nor the copy of
+  // another source of this pass (two recordings of one second) was copied
+  // from it.
+  if (identity == files.Identity(sourcePath) || copiesMade.count(identity)) {
+    return ExistingFile::Other;
+  }
+  const FileHandle existing = files.OpenSource(path);
+  if (existing == kInvalidHandle) return ExistingFile::Other;
+  // A handle of its own reads the source, so the pass's stays where it is.
+  const FileHandle source = files.OpenSource(sourcePath);
+  bool same = false;
+  if (source != kInvalidHandle) {
+    const auto sourceSize = files.SizeOf(source);
+    const auto existingSize = files.SizeOf(existing);
+    same = (!sourceSize || !existingSize || *sourceSize == *existingSize) &&
+           SameBytes(host, source, existing, chunkSize, aspect);
+    files.CloseFile(source);
+  }
+  files.CloseFile(existing);
+  return same ? ExistingFile::SameAsCopy : ExistingFile::Other;
+}
+
+TargetPath NumberedTarget(const TargetPath& target, int number) {
+  const std::string suffix = "-" + std::to_string(number);
+  std::size_t dot = target.baseName.rfind('.');
+  if (dot == std::string::npos) dot = target.baseName.size();
+  TargetPath numbered = target;  // its time and its folder still to make, too
+  numbered.baseName = target.baseName.substr(0, dot) + suffix + target.baseName.substr(dot);
+  numbered.path = target.path.substr(0, target.path.size() - target.baseName.size()) +
+                  numbered.baseName;
+  return numbered;
+}
+
+CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
+                    bool keepBoth, std::size_t chunkSize,
+                    const std::set<std::string>& copiesMade,
+                    std::optional<DisplayAspect> aspect) {
+  CopyPlace place{target, false};
+  for (int number = 1; !host.user.StopRequested(); ++number) {
+    const ExistingFile existing =
+        CompareWithCopy(host, sourcePath, place.target.path, chunkSize, copiesMade, aspect);
+    if (existing == ExistingFile::SameAsCopy) {
+      place.alreadyCopied = true;
+      return place;
+    }
+    if (existing == ExistingFile::None || !keepBoth || number > kMostNumberedNames) {
+      return place;
+    }
+    place.target = NumberedTarget(target, number);
+  }
+  return place;
+}
+
+}  // namespace vidmend

@@ -1,0 +1,48 @@
+// A file that already stands at a copy's name: the same copy made by an
+// earlier run (a card imported again), or another file whose name it takes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "display_aspect.h"
+#include "host.h"
+#include "target_name.h"
+
+namespace vidmend {
+
+// What stands at a copy's name, against the copy that the pass would write.
+enum class ExistingFile {
+  None,        // nothing: the name is free
+  SameAsCopy,  // a file holding, byte for byte, the mended bytes of the source
+  Other,       // anything else, or a file that could not be read to the end
+};
+
+// Compares what stands at path with the mended bytes of the source at
+// sourcePath, chunk by chunk through the host's reads (the source opened
+// afresh): sizes first, so a file of another size is never read. A copy that
+// this pass made (by identity, in copiesMade) is another recording's: Other.
+// aspect is the one the copy's sequence headers are set to, where they are.
+ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
+                             const std::string& path, std::size_t chunkSize,
+                             const std::set<std::string>& copiesMade,
+                             std::optional<DisplayAspect> aspect = std::nullopt);
+
+// target with "-number" before its extension: NAME-1.EXT, NAME-2.EXT, ...
+TargetPath NumberedTarget(const TargetPath& target, int number);
+
+// Where the copy of the source goes, and whether it is there already. Without
+// keepBoth it is always target; with it, a name taken by another file passes
+// on to the first numbered name that is free or holds this copy.
+struct CopyPlace {
+  TargetPath target;
+  bool alreadyCopied = false;
+};
+CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
+                    bool keepBoth, std::size_t chunkSize,
+                    const std::set<std::string>& copiesMade,
+                    std::optional<DisplayAspect> aspect = std::nullopt);
+
+}  // namespace vidmend

@@ -1,0 +1,144 @@
+#include "temp_journal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fd_io.h"
+#include "named_temporary.h"
+#include "target_file.h"
+#include "temp_name.h"
+
+namespace vidmend {
+namespace {
+
+constexpr char kJournalName[] = ".vidmend-temporaries";
+// Entries end in NUL, the one byte no path holds; a torn last entry has none.
+constexpr char kEntryEnd = '\0';
+
+// Opens and locks the journal at path, creating it where create; -1 with
+// errno (ENOENT where there is none). A journal that a sweep removed while
+// this waited for the lock is opened afresh.
+int OpenLocked(const std::string& path, bool create, bool& created) {
+  for (;;) {
+    created = false;
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT && create) {
+      fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | O_EXCL, 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+      created = fd >= 0;
+    }
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX) != 0) {
+      const int error = errno;
+      if (created) unlink(path.c_str());
+      close(fd);
+      errno = error;
+      return -1;
+    }
+    if (NamesFile(AT_FDCWD, path.c_str(), fd)) return fd;
+    close(fd);
+  }
+}
+
+bool ReadAll(int fd, std::string& text) {
+  char buffer[4096];
+  for (std::uint64_t offset = 0;;) {
+    std::size_t count = 0;
+    if (ReadOnceAt(fd, offset, buffer, sizeof buffer, count) != 0) return false;
+    if (count == 0) return true;
+    text.append(buffer, count);
+    offset += count;
+  }
+}
+
+// An entry names a temporary below the folder, and nothing else: a journal
+// that lists another file (a user's own, one outside the folder) has none of
+// its entries acted on but these.
+bool IsEntry(const std::string& entry) {
+  if (entry.empty() || entry[0] == '/') return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = entry.find('/', start);
+    const std::string part = entry.substr(start, slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string::npos) return IsTempName(part);
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+JournalLock::~JournalLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void JournalLock::Hold(int fd) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+}
+
+std::string TempJournal::Path() const {
+  if (folder_.empty()) return "";
+  return folder_ + (folder_ == "/" ? "" : "/") + kJournalName;
+}
+
+void TempJournal::SweepIn(const std::string& folder) {
+  folder_ = folder;
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  const std::string path = Path();
+  bool created = false;
+  const int fd = OpenLocked(path, false, created);
+  if (fd < 0) return;
+  std::string text;
+  if (!ReadAll(fd, text)) {
+    close(fd);
+    return;
+  }
+  std::string kept;
+  for (std::size_t start = 0, end; (end = text.find(kEntryEnd, start)) != std::string::npos;
+       start = end + 1) {
+    const std::string entry = text.substr(start, end - start);
+    if (!IsEntry(entry)) continue;
+    const std::string tempPath = folder_ + (folder_ == "/" ? "" : "/") + entry;
+    if (!RemoveIfStale(AT_FDCWD, tempPath.c_str())) kept += entry + kEntryEnd;
+  }
+  // Removed while locked: a run waiting for the lock then opens a new one.
+  if (kept.empty()) {
+    unlink(path.c_str());
+  } else if (kept != text) {
+    if (ftruncate(fd, 0) == 0 && WriteAll(fd, kept.data(), kept.size()) == 0) fdatasync(fd);
+  }
+  close(fd);
+}
+
+bool TempJournal::Add(const std::string& tempPath, JournalLock& lock) {
+  const std::string prefix = folder_ == "/" ? "/" : folder_ + "/";
+  if (folder_.empty() || tempPath.compare(0, prefix.size(), prefix) != 0) return true;
+  const std::string entry = tempPath.substr(prefix.size()) + kEntryEnd;
+  const std::string path = Path();
+  bool created = false;
+  const int fd = OpenLocked(path, true, created);
+  if (fd < 0) return false;
+  lock.Hold(fd);
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end < 0) return false;
+  if (const int error = WriteAll(fd, entry.data(), entry.size())) {
+    // A torn entry would run into the next one.
+    if (ftruncate(fd, end) != 0) {}
+    errno = error;
+    return false;
+  }
+  if (fdatasync(fd) != 0) return false;
+  if (created) {
+    if (const int error = SyncFolderOf(path)) {
+      errno = error;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vidmend
