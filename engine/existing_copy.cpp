@@ -15,8 +15,7 @@ constexpr int kMostNumberedNames = 9999;
 // Reads both files to their ends; true where the existing one holds exactly
 // the mended bytes of the source.
 bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
-               std::size_t chunkSize, std::optional<DisplayAspect> aspect) {
-  ChunkMender mender(aspect);
+               std::size_t chunkSize) {
   std::vector<std::uint8_t> mended(chunkSize);
   std::vector<std::uint8_t> stored(chunkSize);
   for (;;) {
@@ -28,7 +27,7 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
     }
     if (mendedSize == 0) return true;
     FileReport uncounted;
-    mender.Mend(mended.data(), mendedSize, uncounted);
+    CorrectChunk(mended.data(), mendedSize, uncounted);
     if (std::memcmp(mended.data(), stored.data(), mendedSize) != 0) return false;
     if (host.user.StopRequested()) return false;
   }
@@ -38,8 +37,7 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
 
 ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
                              const std::string& path, std::size_t chunkSize,
-                             const std::set<std::string>& copiesMade,
-                             std::optional<DisplayAspect> aspect) {
+                             const std::set<std::string>& copiesMade) {
   FileHost& files = host.files;
   const std::string identity = files.Identity(path);
   if (identity.empty()) return ExistingFile::None;
@@ -58,7 +56,7 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
     const auto sourceSize = files.SizeOf(source);
     const auto existingSize = files.SizeOf(existing);
     same = (!sourceSize || !existingSize || *sourceSize == *existingSize) &&
-           SameBytes(host, source, existing, chunkSize, aspect);
+           SameBytes(host, source, existing, chunkSize);
     files.CloseFile(source);
   }
   files.CloseFile(existing);
@@ -69,7 +67,7 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
   const std::string suffix = "-" + std::to_string(number);
   std::size_t dot = target.baseName.rfind('.');
   if (dot == std::string::npos) dot = target.baseName.size();
-  TargetPath numbered = target;  // its time and its folder still to make, too
+  TargetPath numbered = target;
   numbered.baseName = target.baseName.substr(0, dot) + suffix + target.baseName.substr(dot);
   numbered.path = target.path.substr(0, target.path.size() - target.baseName.size()) +
                   numbered.baseName;
@@ -78,12 +76,11 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
 
 CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
                     bool keepBoth, std::size_t chunkSize,
-                    const std::set<std::string>& copiesMade,
-                    std::optional<DisplayAspect> aspect) {
+                    const std::set<std::string>& copiesMade) {
   CopyPlace place{target, false};
   for (int number = 1; !host.user.StopRequested(); ++number) {
     const ExistingFile existing =
-        CompareWithCopy(host, sourcePath, place.target.path, chunkSize, copiesMade, aspect);
+        CompareWithCopy(host, sourcePath, place.target.path, chunkSize, copiesMade);
     if (existing == ExistingFile::SameAsCopy) {
       place.alreadyCopied = true;
       return place;

@@ -30,8 +30,9 @@ bool FolderSidecars::Load(FileHost& files, const std::string& folder) {
       byBaseName_.emplace(LowerCase(BaseName(entry.name)), SidecarEntry{entry.name, entry.size});
     }
   } while (files.FindNext(search, entry));
+  error_ = files.LastError();  // a listing that failed part-way is no end
   files.FindClose(search);
-  return true;
+  return error_ == 0;
 }
 
 std::optional<SidecarEntry> FolderSidecars::SidecarOf(const std::string& recordingName) const {

@@ -1,6 +1,7 @@
 // What a run takes up and what it leaves alone: files that are no recordings,
-// folders it cannot list, folders that overlap or are reached twice, sources
-// that a copy would replace, and recording times no name can show.
+// folders it cannot list or reach, folders that overlap or are reached twice,
+// recordings reached by two names, sources that a copy would replace, and
+// recording times no name can show; and the order it takes them in.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "cli_run_fixture.h"
+#include "deep_folder.h"
 #include "recordings.h"
 #include "tmpfs_mount.h"
 
@@ -65,6 +68,120 @@ TEST_F(CliRunTest, FolderThatCannotBeListedIsNamedWithTheReason) {
       << Describe(r);
   EXPECT_NE(r.err.find("error code 13 (Permission denied)"), std::string::npos) << Describe(r);
   EXPECT_EQ(TreeOf(target), Tree{"20090627-093350.mpg"});
+}
+
+// Run by a user who may read a folder but not look at its entries: a
+// sub-folder in it may hold recordings, so it is named, for a copy run and a
+// check alike.
+TEST_F(CliRunTest, EntryThatCannotBeExaminedIsNamedWithTheReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  WriteFile(source + "/dim/inner/b.mpg", recording.source, RecordedAt() + 60);
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((source + "/dim").c_str(), 0744), 0);
+  ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+  const std::string line = "cannot examine " + source +
+                           "/dim/inner: error code 13 (Permission denied)\n";
+
+  const CliResult r =
+      RunCli({"-r", source, target}, scratch.path(), CliStart{.asUser = kNobody});
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_EQ(CountOf(r.err, line), 1) << Describe(r);
+  EXPECT_NE(r.out.find("1 entries not examined"), std::string::npos) << Describe(r);
+  EXPECT_EQ(TreeOf(target), Tree{"20090627-093350.mpg"});
+
+  const CliResult check =
+      RunCli({"--check", "-r", source}, scratch.path(), CliStart{.asUser = kNobody});
+  EXPECT_TRUE(check.exited && check.exitCode == 3) << Describe(check);
+  EXPECT_NE((check.out + check.err).find(source + "/dim/inner"), std::string::npos)
+      << Describe(check);
+  ::chmod((source + "/dim").c_str(), 0755);
+}
+
+// A recording below a path longer than the system takes is not reached: the
+// run says where it stopped and does not end as if all were copied.
+TEST_F(CliRunTest, FoldersBeyondThePathLimitAreNamedNotDropped) {
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  MakeFolders(source + "/deep");
+  const DeepFolder deep(source + "/deep");
+  ASSERT_TRUE(deep.WriteFile("far.mpg", recording.source, RecordedAt() + 60));
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-r", source, target},
+        std::vector<std::string>{"--check", "-r", source}}) {
+    SCOPED_TRACE(arguments[0]);
+    const CliResult r = Run(arguments);
+    EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r).substr(0, 2000);
+    EXPECT_NE((r.out + r.err).find("File name too long"), std::string::npos)
+        << Describe(r).substr(Describe(r).size() - 1000);
+  }
+  EXPECT_EQ(TreeOf(target), Tree{"20090627-093350.mpg"});
+}
+
+// Names of one recording (hard links), in one folder or two: copied once, the
+// other names passed over with a line, and the run a success.
+class SameRecordingTest : public CliRunTest,
+                          public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(SameRecordingTest, IsCopiedOnce) {
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  MakeFolders(source + "/sub");
+  ASSERT_EQ(::link((source + "/a.mpg").c_str(), (source + "/b.mpg").c_str()), 0);
+  ASSERT_EQ(::link((source + "/a.mpg").c_str(), (source + "/sub/c.mpg").c_str()), 0);
+  std::vector<std::string> arguments = GetParam();
+  arguments.insert(arguments.end(), {"-r", "--on-error=abort", source, target});
+
+  const CliResult r = Run(arguments);
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  EXPECT_EQ(r.err, "");
+  for (const char* name : {"b.mpg", "sub/c.mpg"}) {
+    EXPECT_EQ(CountOf(r.out, "skipped " + source + "/" + name + ": same recording as " +
+                                 source + "/a.mpg\n"),
+              1)
+        << Describe(r);
+  }
+  const bool dryRun = GetParam() == std::vector<std::string>{"-n"};
+  EXPECT_EQ(TreeOf(target), dryRun ? Tree{} : Tree{"20090627-093350.mpg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyRun, SameRecordingTest,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"-f"},
+                                           std::vector<std::string>{"-n"}));
+
+// The order of the lines and of the checksum list is the byte order of the
+// names, files before sub-folders, whatever order the folder lists them in.
+TEST_F(CliRunTest, FilesAreTakenInNameOrder) {
+  const Recording recording = NarrowRecording(0x23);
+  const char* names[] = {"m.mpg", "sub/z.mpg", "B.mpg", "Sub/a.mpg", "a.mpg", "sub/b.mpg",
+                         "c.mpg", "A.mpg"};
+  std::time_t time = RecordedAt();
+  for (const char* name : names) WriteFile(source + "/" + name, recording.source, time += 60);
+  const std::string list = scratch / "sums.txt";
+
+  const CliResult r = Run({"-r", "--checksums", list, source, target});
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  std::vector<std::string> copied;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t arrow = line.find(" -> ");
+    if (arrow != std::string::npos) copied.push_back(line.substr(source.size() + 1, arrow - source.size() - 1));
+  }
+  EXPECT_EQ(copied, (std::vector<std::string>{"A.mpg", "B.mpg", "a.mpg", "c.mpg", "m.mpg",
+                                              "Sub/a.mpg", "sub/b.mpg", "sub/z.mpg"}))
+      << Describe(r);
+
+  // Each copy is named after its time, which follows the order of creation.
+  std::vector<std::string> listed;
+  std::istringstream sums(ReadFile(list));
+  for (std::string line; std::getline(sums, line);) listed.push_back(line.substr(line.find("  ") + 2));
+  EXPECT_EQ(listed, (std::vector<std::string>{"20090627-094150.mpg", "20090627-093650.mpg",
+                                              "20090627-093850.mpg", "20090627-094050.mpg",
+                                              "20090627-093450.mpg", "20090627-093750.mpg",
+                                              "20090627-093950.mpg", "20090627-093550.mpg"}));
 }
 
 TEST_F(CliRunTest, TargetInsideTheSourceTreeIsNotWalked) {

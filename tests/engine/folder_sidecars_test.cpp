@@ -45,6 +45,13 @@ TEST(FolderSidecars, AFolderThatCannotBeListedIsAnError) {
   host.FailOn("FindFirst", "/card/PRG001", {5});
   EXPECT_FALSE(sidecars.Load(host, "/card/PRG001/"));
   EXPECT_EQ(sidecars.Error(), 5u);
+
+  host.AddFile("/card/PRG001/MOV001.MOI", "moi");
+  host.AddFile("/card/PRG001/MOV002.MOI", "moi");
+  host.FailOn("FindNext", "/card/PRG001", {5});
+  EXPECT_FALSE(sidecars.Load(host, "/card/PRG001/")) << "a listing that ends part-way";
+  EXPECT_EQ(sidecars.Error(), 5u);
+  EXPECT_EQ(host.openHandles(), 0);
 }
 
 }  // namespace

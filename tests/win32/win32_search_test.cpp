@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_walk.h"
 #include "scratch_folder.h"
 #include "win32_file_host.h"
 
@@ -24,7 +25,7 @@ std::vector<std::string> Search(Win32FileHost& host, const std::string& pattern)
   do {
     names.push_back(entry.name);
   } while (host.FindNext(search, entry));
-  EXPECT_EQ(host.LastError(), static_cast<ErrorCode>(ERROR_NO_MORE_FILES));
+  EXPECT_EQ(host.LastError(), 0u) << "the end of a listing is no failure";
   host.FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
@@ -123,6 +124,40 @@ TEST_F(SearchTest, SearchesRunSideBySide) {
   while (host.FindNext(first, outer)) ++more;
   EXPECT_EQ(more, 3);
   host.FindClose(first);
+}
+
+// Entries met by a walk, in the order it takes them.
+class Names : public WalkVisitor {
+ public:
+  bool Entry(const std::string& folder, const FindEntry& entry) override {
+    names.push_back(folder + entry.name);
+    return true;
+  }
+  void SpecialFile(const std::string&) override {}
+  void FolderNotListed(const std::string& folder, ErrorCode) override {
+    names.push_back("unlisted " + folder);
+  }
+  void EntryNotExamined(const std::string& path, ErrorCode) override {
+    names.push_back("unexamined " + path);
+  }
+  std::vector<std::string> names;
+};
+
+// Whatever order the file system lists them in, a walk takes the names in
+// byte order, files before sub-folders.
+TEST_F(SearchTest, WalkTakesNamesInByteOrder) {
+  test::MakeFolder(folder / "Sub2");
+  for (const char* name : {"sub\\z.mpg", "sub\\Y.mpg", "Sub2\\a.mpg", "_u.mpg", "B2.mpg"}) {
+    test::WriteWholeFile(folder / name, "x");
+  }
+  WalkRules rules{"mpg", true, {}};
+  Names walk;
+  const std::string top = folder.Path();
+  EXPECT_TRUE(WalkFolders(host, top, rules, walk));
+  EXPECT_EQ(walk.names,
+            (std::vector<std::string>{top + "A.MPG", top + "B2.mpg", top + "_u.mpg",
+                                      top + "b.mpg", top + "c.Mpg", top + "Sub2\\a.mpg",
+                                      top + "sub\\Y.mpg", top + "sub\\z.mpg"}));
 }
 
 TEST_F(SearchTest, CreationTimeIsTheLocalWallClock) {
