@@ -133,6 +133,19 @@ TEST_F(SidecarCopy, HeadersTakeTheSidecarsAspectCountedOnceThroughRetries) {
   }
 }
 
+// A card imported again: the copy made with its aspect mended is found home.
+TEST_F(SidecarCopy, ASecondPassFindsTheMendedCopyAlreadyHome) {
+  files.AddFile("/card/MOV001.MPG", Text(CardRecording(3, 704, Display::none, 0x23)));
+  files.AddFile("/card/MOV001.MOI", Text(SidecarBytes({})));
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(user.reports.size(), 1u);
+  EXPECT_EQ(user.reports[0].aspectNote, "aspect 4:3->16:9 in 3 headers");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(user.alreadyCopied,
+            std::vector<std::string>{"/card/MOV001.MPG = /out/20090627-093350.mpg"});
+  EXPECT_TRUE(user.prompts.empty());
+}
+
 TEST_F(SidecarCopy, WithoutSidecarOrWhereNoProgramStreamNothingOfTheAspectChanges) {
   const Bytes wide = CardRecording(3, 704, Display::none, 0x23);
   // No sidecar: copied as ever.
