@@ -55,10 +55,11 @@ class Examiner : public WalkVisitor {
     return !listener_.StopRequested();
   }
 
-  // What the sidecar beside the recording at path tells.
+  // What the sidecar beside the recording at path tells. A path may be
+  // typed with '/' where the host's separator is another.
   SidecarFacts SidecarOf(const std::string& path) {
     const char separator = folders_.Separator();
-    const std::size_t cut = path.rfind(separator);
+    const std::size_t cut = path.find_last_of(std::string("/") + separator);
     const std::string folder =
         cut == std::string::npos ? std::string(".") + separator : path.substr(0, cut + 1);
     FindEntry entry;
