@@ -1,6 +1,7 @@
 #include "examination_output.h"
 
 
+#include "calendar_time.h"
 #include "display_text.h"
 #include "json_text.h"
 #include "stop_signals.h"
@@ -86,6 +87,9 @@ std::string AspectFacts(const RecordingReport& report) {
   if (report.sidecarAspect) {
     text += (text.empty() ? "" : ", ") + std::string("sidecar ") + AspectName(*report.sidecarAspect);
   }
+  if (report.sidecarTime) {
+    text += (text.empty() ? "" : ", ") + std::string("recorded ") + CalendarText(*report.sidecarTime);
+  }
   return Joined(text, Escaped(report.sidecarNote));
 }
 
@@ -136,6 +140,9 @@ std::string JsonAspect(const RecordingReport& report) {
   }
   if (report.sidecarAspect) {
     text += ", \"sidecarAspect\": \"" + std::string(AspectName(*report.sidecarAspect)) + "\"";
+  }
+  if (report.sidecarTime) {
+    text += ", \"sidecarTime\": \"" + CalendarText(*report.sidecarTime) + "\"";
   }
   if (!report.sidecarNote.empty()) text += ", \"sidecarNote\": " + JsonString(report.sidecarNote);
   return text;

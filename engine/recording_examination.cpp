@@ -49,6 +49,7 @@ class Examiner : public WalkVisitor {
     if (auto report =
             ExamineRecording(files_, path, request_.mode, examined_, stopped_, facts.aspect)) {
       report->sidecarAspect = facts.sidecarAspect;
+      if (facts.time.fromSidecar) report->sidecarTime = facts.time.time;
       report->sidecarNote = facts.time.note;
       listener_.FileExamined(*report);
     }

@@ -56,6 +56,7 @@ struct RecordingReport {
   // What its sidecar tells, where it has one: the aspect it was filmed in,
   // or why the sidecar was ignored.
   std::optional<DisplayAspect> sidecarAspect;
+  std::optional<CalendarTime> sidecarTime;  // the camera's clock at its start
   std::string sidecarNote;
 };
 

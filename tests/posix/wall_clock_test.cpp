@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstdio>
 #include <ctime>
 
 #include <gtest/gtest.h>
 
+#include "calendar_time.h"
 #include "mount_table.h"
 #include "posix_file_host.h"
 #include "scratch_folder.h"
@@ -140,13 +140,8 @@ class SearchTimeTest : public ::testing::Test {
     if (search == kInvalidHandle) return "no entry";
     host.FindClose(search);
     if (!entry.timeCreate) return "no time";
-    const auto f = host.LocalTime(*entry.timeCreate);
-    if (!f) return "no fields";
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
-                  static_cast<long long>(f->year), f->month, f->day, f->hour, f->minute,
-                  f->second);
-    return text;
+    const auto fields = host.LocalTime(*entry.timeCreate);
+    return fields ? CalendarText(*fields) : "no fields";
   }
 
   std::string Line(const std::string& fsType, const std::string& options) const {
