@@ -32,6 +32,10 @@ class Parser {
       error_ = "a file or folder to examine is needed";
     } else if (request().extension.empty()) {
       error_ = "the extension of the files to examine is empty";
+    } else if (const std::string fault =
+                   ExtensionFault(request().extension, "the extension of the files to examine");
+               !fault.empty()) {
+      error_ = fault;
     } else if (result_.dryRun) {
       request().mode = RepairMode::Check;
     }

@@ -19,6 +19,7 @@
 #endif
 
 #include "native_path.h"
+#include "own_file_name.h"
 
 namespace vidmend::cli {
 namespace {
@@ -122,6 +123,10 @@ std::string Refusal(int fd, const std::filesystem::path& file, const ListGuard& 
     if (EndsInExtension(name, extension)) {
       return "it is '" + name + "', named as the recordings and their copies are";
     }
+  }
+  const std::u8string fileName = file.filename().u8string();
+  if (IsOwnFileName(std::string(fileName.begin(), fileName.end()))) {
+    return "it is '" + name + "', a name vidmend-cli keeps for files of its own, which it removes";
   }
   if (!guard.sourceFolder.empty() && InFolderTree(file, guard.sourceFolder)) {
     return "it lies in the source folder '" + guard.sourceFolder + "'";

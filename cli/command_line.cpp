@@ -120,21 +120,6 @@ std::string ChecksumListFault(const CopyOptions& options, const std::string& lis
   return "";
 }
 
-// Why an extension cannot be one (a copy's name would leave its folder, or
-// hold a wildcard or a line break); empty when it can.
-std::string ExtensionFault(const std::string& extension, const char* role) {
-  const std::string quoted = std::string(role) + " '" + extension + "'";
-  if (Holds(extension, kFolderSeparators) || extension.find('\0') != std::string::npos) {
-    return quoted + " holds a folder separator";
-  }
-  if (Holds(extension, kWildcards)) return quoted + " holds a wildcard ('*' or '?')";
-  for (const char c : extension) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) return quoted + " holds a control character";
-  }
-  return "";
-}
-
 // Why a target extension cannot be one on every system: Windows drops the
 // dots and spaces that end a name, so the copy would get another name there.
 std::string TargetExtensionFault(const std::string& extension) {
@@ -298,6 +283,21 @@ ParseResult ParseCommandLine(const Arguments& arguments) { return Parser(argumen
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   return ParseCommandLine(ReadArguments(arguments));
+}
+
+// Why an extension cannot be one (a copy's name would leave its folder, or
+// hold a wildcard or a line break); empty when it can.
+std::string ExtensionFault(const std::string& extension, const char* role) {
+  const std::string quoted = std::string(role) + " '" + extension + "'";
+  if (Holds(extension, kFolderSeparators) || extension.find('\0') != std::string::npos) {
+    return quoted + " holds a folder separator";
+  }
+  if (Holds(extension, kWildcards)) return quoted + " holds a wildcard ('*' or '?')";
+  for (const char c : extension) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return quoted + " holds a control character";
+  }
+  return "";
 }
 
 }  // namespace vidmend::cli

@@ -47,6 +47,10 @@ std::string ParseAspectChoice(const std::string& text, std::optional<DisplayAspe
 // An extension as given, without its leading dot.
 std::string WithoutLeadingDot(const std::string& extension);
 
+// Why an extension cannot be one (a name would leave its folder, or hold a
+// wildcard or a control character), beginning with role; empty when it can.
+std::string ExtensionFault(const std::string& extension, const char* role);
+
 extern const char kUsage[];
 
 }  // namespace vidmend::cli

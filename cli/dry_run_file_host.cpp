@@ -54,6 +54,8 @@ ErrorCode FolderWriteAccess(const fs::path& path) {
     const fs::file_status status = fs::status(folder, error);
     if (status.type() == fs::file_type::directory) return WriteAccess(folder, true);
     if (fs::exists(status)) return kNotAFolder;
+    // A link that leads nowhere holds the name that the folder would take.
+    if (fs::is_symlink(fs::symlink_status(folder, error))) return kNameTaken;
     if (!folder.has_relative_path() || folder == folder.parent_path()) return 0;
     folder = folder.parent_path();
   }

@@ -59,6 +59,9 @@ class DryRunFileHost : public FileHost {
   void RemoveLeftovers(const std::string& folder) override { real_.RemoveLeftovers(folder); }
   // A name that a pretended copy took is as taken as one on disk.
   std::string Identity(const std::string& path) override;
+  bool IsLink(const std::string& path) override {
+    return namesMade_.count(path) == 0 && real_.IsLink(path);
+  }
 
  private:
   struct Source {

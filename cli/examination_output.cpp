@@ -64,6 +64,10 @@ std::string Joined(const std::string& first, const std::string& second) {
   return first.empty() ? second : second.empty() ? first : first + "; " + second;
 }
 
+std::string OrWhenNone(const std::string& text, const char* none) {
+  return text.empty() ? none : text;
+}
+
 // "4:3", "16:9", "4:3 and 16:9": what the sequence headers announced as met.
 std::string AnnouncedAspects(const AspectCounts& headers) {
   std::string text;
@@ -96,10 +100,14 @@ std::string AspectFacts(const RecordingReport& report) {
 std::string StatusDetails(const RecordingReport& report) {
   const BlockCounts& blocks = report.blocks;
   switch (report.status) {
+    // With every block mended, what a repair cut off before its end left
+    // undone is the time the file had.
     case RecordingStatus::NeedsRepair:
-      return Joined(MendedBlocks(blocks, false), report.aspectNote);
+      return OrWhenNone(Joined(MendedBlocks(blocks, false), report.aspectNote),
+                        "a repair was cut off before it gave the file its time back");
     case RecordingStatus::Repaired:
-      return Joined(MendedBlocks(blocks, true), report.aspectNote);
+      return OrWhenNone(Joined(MendedBlocks(blocks, true), report.aspectNote),
+                        "the time it had before a repair that was cut off is back");
     case RecordingStatus::Correct:
       if (blocks.display704 == 0) return Joined("nothing to mend", report.aspectNote);
       return Joined(Blocks(blocks.display704) +

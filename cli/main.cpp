@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const cli::Totals& totals = user.totals();
   const bool noneMet = completed && !line.options.copyFromSubDirs &&
-                       totals.copied + totals.skipped == 0;
+                       totals.copied + totals.skipped + totals.alreadyCopied == 0;
   user.PrintSummary(interrupted  ? cli::PassEnd::Interrupted
                     : completed ? cli::PassEnd::Finished
                                 : cli::PassEnd::Aborted,

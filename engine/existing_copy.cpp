@@ -49,6 +49,8 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
   if (identity == files.Identity(sourcePath) || copiesMade.count(identity)) {
     return ExistingFile::Other;
   }
+  // A link holds no copy: the file it leads to may go at any time.
+  if (files.IsLink(path)) return ExistingFile::Other;
   const FileHandle existing = files.OpenSource(path);
   if (existing == kInvalidHandle) return ExistingFile::Other;
   // A handle of its own reads the source, so the pass's stays where it is.

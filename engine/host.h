@@ -167,6 +167,12 @@ class FileHost {
   // Identity of a file or folder, the same for every path that reaches it
   // (links included); empty when it does not exist or cannot be told.
   virtual std::string Identity(const std::string& path) = 0;
+  // True where the name path is itself a link to a file elsewhere, which holds
+  // no bytes of its own. A host without such links says false.
+  virtual bool IsLink(const std::string& path) {
+    (void)path;
+    return false;
+  }
 };
 
 // Ids of the two status labels of the main dialog.

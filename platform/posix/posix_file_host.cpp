@@ -351,6 +351,11 @@ bool PosixFileHost::IsFoundFile(FileHandle handle, const FindEntry& entry) {
   return (sameFile && sameSize) || Fail(kSourceChanged);
 }
 
+bool PosixFileHost::IsLink(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 void PosixFileHost::RemoveLeftovers(const std::string& folder) { journal_.SweepIn(folder); }
 
 std::string PosixFileHost::Identity(const std::string& path) {

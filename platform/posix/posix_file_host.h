@@ -79,6 +79,7 @@ class PosixFileHost : public FileHost {
 
   bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
+  bool IsLink(const std::string& path) override;
   void RemoveLeftovers(const std::string& folder) override;
 
  protected:

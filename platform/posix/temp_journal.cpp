@@ -69,6 +69,27 @@ bool IsEntry(const std::string& entry) {
   }
 }
 
+// Removes the temporary that entry names below folder where it is stale. The
+// way down follows no link, so that no entry reaches out of the folder's tree;
+// an entry that would is dropped, as one whose file is gone.
+bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry) {
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno == ENOENT;
+  std::size_t start = 0;
+  for (std::size_t slash; (slash = entry.find('/', start)) != std::string::npos;
+       start = slash + 1) {
+    const std::string part = entry.substr(start, slash - start);
+    const int below = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    close(dir);
+    if (below < 0) return error == ENOENT || error == ELOOP || error == ENOTDIR;
+    dir = below;
+  }
+  const bool gone = RemoveIfStale(dir, entry.c_str() + start);
+  close(dir);
+  return gone;
+}
+
 }  // namespace
 
 JournalLock::~JournalLock() {
@@ -102,8 +123,7 @@ void TempJournal::SweepIn(const std::string& folder) {
        start = end + 1) {
     const std::string entry = text.substr(start, end - start);
     if (!IsEntry(entry)) continue;
-    const std::string tempPath = folder_ + (folder_ == "/" ? "" : "/") + entry;
-    if (!RemoveIfStale(AT_FDCWD, tempPath.c_str())) kept += entry + kEntryEnd;
+    if (!RemoveIfStaleBelow(folder_, entry)) kept += entry + kEntryEnd;
   }
   // Removed while locked: a run waiting for the lock then opens a new one.
   if (kept.empty()) {

@@ -4,11 +4,13 @@
 
 #include <random>
 
+#include "own_file_name.h"
+
 namespace vidmend {
 namespace {
 
-constexpr char kMarker[] = ".vidmend-";
-constexpr std::size_t kMarkerLength = sizeof kMarker - 1;
+constexpr const char* kMarker = kOwnFileMark;
+constexpr std::size_t kMarkerLength = sizeof kOwnFileMark - 1;
 constexpr std::size_t kSuffixLength = 6;
 constexpr char kSuffixChars[] =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "cli_run_fixture.h"
+#include "kept_times.h"
 #include "recordings.h"
 
 namespace vidmend::testing {
@@ -60,6 +62,8 @@ TEST_F(CheckRepairTest, ExitStatusSaysWhatWasFound) {
       {"-n without repair", true, {"--check", "-n", "@"}, 2, false},
       {"copy option", true, {"--check", "-d", "@"}, 2, false},
       {"empty extension", true, {"--check", "-e", "", "@"}, 2, false},
+      {"wildcard extension", true, {"--repair", "-r", "-e", "*", "@"}, 2, false},
+      {"extension with a folder", true, {"--check", "-e", "sub/wide.mpg", "@"}, 2, false},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,6 +218,34 @@ TEST_F(CheckRepairTest, LinesSayInWordsWhatEachFileAnnounces) {
       EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << Describe(r);
     }
   }
+}
+
+// A file whose blocks were all mended by a repair that was cut off before it
+// gave the time back: the lines say what is left to do, and what was done.
+TEST_F(CheckRepairTest, TimeLeftToGiveBackIsSaidInWords) {
+  const std::string cut = source + "/cut.mpg";
+  WriteFile(cut, kCorrect);
+  const std::int64_t recorded = static_cast<std::int64_t>(RecordedAt()) * 1'000'000'000;
+  const std::string record = EncodeKeptTimes({recorded, 0, kCorrect.size()});
+  if (::setxattr(cut.c_str(), "user.vidmend.times", record.data(), record.size(), 0) != 0) {
+    ASSERT_EQ(errno, ENOTSUP);
+    std::ofstream(KeptTimesFileName(cut, "/"), std::ios::binary) << record;
+  }
+  struct Case {
+    const char* mode;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"--check",
+       "needs repair: " + cut + ": a repair was cut off before it gave the file its time back\n"},
+      {"--repair",
+       "repaired: " + cut + ": the time it had before a repair that was cut off is back\n"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run({c.mode, cut});
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.line << Describe(r);
+  }
+  EXPECT_EQ(ModifiedTime(cut), RecordedAt());
 }
 
 // With no file in the folders named, files below them are pointed out.

@@ -113,8 +113,9 @@ TEST_F(CheckedCopyTest, AChecksumListReachingARecordingIsRefusedWhateverItsName)
 }
 
 // Whatever name or link leads to it, a list that is a recording (of this run
-// or not), an earlier copy, or any file of the source tree is refused before
-// anything is copied, and nothing is appended to it.
+// or not), an earlier copy, any file of the source tree, or a file named as
+// the pass's own hidden files are is refused before anything is copied, and
+// nothing is appended to it.
 TEST_F(CheckedCopyTest, AChecksumListThatCouldBeARecordingIsRefused) {
   const std::string recording = LongRecording().source;
   WriteFile(source + "/a.mpg", recording, RecordedAt());
@@ -139,6 +140,9 @@ TEST_F(CheckedCopyTest, AChecksumListThatCouldBeARecordingIsRefused) {
       {scratch / "earlier/copy.bin", "begins as a recording does"},
       {source + "/notes.txt", "lies in the source folder"},
       {scratch / "card-link/new.xxh128", "lies in the source folder"},
+      // Names of the pass's own files, which it removes when they have served.
+      {target + "/.vidmend-temporaries", "a name vidmend-cli keeps for files of its own"},
+      {target + "/.sums.vidmend-Ab12Cd", "a name vidmend-cli keeps for files of its own"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.list);

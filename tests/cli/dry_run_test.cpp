@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "cli_run_fixture.h"
 #include "recordings.h"
@@ -94,6 +95,32 @@ TEST_F(DryRunTest, EachFailureCarriesItsOwnCode) {
     EXPECT_NE(r->err.find("dangling.mpg with error code 2 (No such file or directory)"),
               std::string::npos)
         << Describe(*r);
+  }
+}
+
+// The name of a date folder that the pass would make is held already.
+TEST_F(DryRunTest, DateFolderNameHeldByAnotherEntry) {
+  WriteFile(source + "/a.mpg", NarrowRecording(0x23).source, RecordedAt());
+  const std::string folder = target + "/2009-06-27";
+  const struct {
+    const char* name;
+    std::function<void()> hold;
+    const char* says;
+  } cases[] = {
+      {"a file", [&] { WriteFile(folder, "bytes"); }, "error code 20 (Not a directory)"},
+      {"a link to nowhere", [&] { std::filesystem::create_symlink(target + "/gone", folder); },
+       "error code 17 (File exists)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder);
+    c.hold();
+    Remember();
+    const auto [dry, real] = RunBoth({"-d", "--on-error=ignore", source, target});
+    for (const CliResult* r : {&dry, &real}) {
+      EXPECT_TRUE(r->exited && r->exitCode == 3) << Describe(*r);
+      EXPECT_NE(r->err.find(c.says), std::string::npos) << Describe(*r);
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <optional>
 #include <sstream>
@@ -115,7 +117,7 @@ TEST_F(CliRunTest, ChildAskingWithoutEndIsStoppedAtTheQuestionCap) {
 // A card imported again: what stands at each copy's name decides between
 // "already copied", the question about a taken name, and a numbered name
 // (--keep-both). The dry run before each real run predicts it line for line.
-enum class AtName { Copy, Source, Truncated, Other };
+enum class AtName { Copy, Source, Truncated, Other, LinkToCopy };
 
 struct ReimportCase {
   const char* name;
@@ -141,6 +143,7 @@ class ReimportTest : public CliRunTest, public ::testing::WithParamInterface<Rei
       case AtName::Source: return a.source;  // the same size, not mended
       case AtName::Truncated: return a.copy.substr(0, a.copy.size() - 1);
       case AtName::Other: return other.copy;
+      case AtName::LinkToCopy: return a.copy;  // in a file outside the target
     }
     return {};
   }
@@ -160,7 +163,15 @@ TEST_P(ReimportTest, CopiesAlreadyHomeAreNotAskedAbout) {
   const ReimportCase& c = GetParam();
   const std::time_t earlier = UtcTime(2001, 2, 3, 4, 5, 6);
   WriteFile(source + "/a.mpg", a.source, RecordedAt());
-  for (const auto& [name, what] : c.before) WriteFile(target + "/" + name, Bytes(what), earlier);
+  for (const auto& [name, what] : c.before) {
+    if (what != AtName::LinkToCopy) {
+      WriteFile(target + "/" + name, Bytes(what), earlier);
+      continue;
+    }
+    const std::string elsewhere = scratch / ("elsewhere-" + name);
+    WriteFile(elsewhere, Bytes(what), earlier);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (target + "/" + name).c_str()), 0);
+  }
   std::vector<std::string> arguments = c.options;
   arguments.insert(arguments.end(), {"--on-error=ignore", source, target});
   std::vector<std::string> dry = arguments;
@@ -222,6 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {kFirst, kName}, ""},
         ReimportCase{"keep_both_same_copy_is_already_copied", {"--keep-both"},
                      {{kName, AtName::Copy}}, 0, 1, 0, {kName}, ""},
+        ReimportCase{"link_to_a_copy_elsewhere_differs", {}, {{kName, AtName::LinkToCopy}}, 3, 0,
+                     1, {kName}, ""},
+        ReimportCase{"keep_both_passes_over_a_link", {"--keep-both"},
+                     {{kName, AtName::LinkToCopy}}, 0, 0, 0, {kFirst, kName}, kFirst},
         ReimportCase{"free_name_is_copied", {"--keep-both"}, {}, 0, 0, 0, {kName}, kName}),
     [](const ::testing::TestParamInfo<ReimportCase>& info) { return info.param.name; });
 

@@ -81,6 +81,7 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
     std::vector<std::string> files;  // under the card, all with oneBlock
     std::vector<std::string> options;
     std::vector<std::string> says;
+    bool again = false;  // what the second of two passes says
   };
   const Case cases[] = {
       {"one file", {"a.mpg"}, {},
@@ -94,6 +95,10 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
       {"files only below in a dry run", {"x/a.mpg"}, {"-n"},
        {"0 files to copy (1 in sub-folders: add -r), 0 bytes, "}},
       {"nothing anywhere", {"c.txt"}, {}, {"0 files copied, 0 bytes, "}},
+      {"copies home already", {"a.mpg", "x/b.mpg"}, {},
+       {"\n0 files copied, 0 bytes, 0 blocks corrected, 0 skipped, 0 without recording time, "
+        "1 already copied, "},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +108,7 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
     for (const std::string& file : c.files) WriteFile(source + "/" + file, oneBlock, RecordedAt());
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.end(), {source, target});
+    if (c.again) ASSERT_EQ(Run(arguments).exitCode, 0);
     const CliResult r = Run(arguments);
     EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
     for (const std::string& text : c.says) {

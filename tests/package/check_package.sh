@@ -31,7 +31,7 @@ case $check in
     [[ -f ${entries[0]} ]] || fail "no desktop entry"
     for entry in "${entries[@]}"; do
       desktop-file-validate "$entry" || fail "desktop-file-validate: $entry"
-      grep -qx 'Exec=vidmend' "$entry" || fail "$entry does not start vidmend"
+      grep -qx 'Exec=vidmend %f' "$entry" || fail "$entry does not start vidmend with a folder"
     done
     for size in 16 32 48 64 128 256; do
       icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/vidmend.png

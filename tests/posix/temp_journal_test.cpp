@@ -42,12 +42,15 @@ TEST_F(TempJournalTest, OnlyStaleTemporariesBelowTheTargetGo) {
       {"../.a.mpg.vidmend-Ab12Cd", ".a.mpg.vidmend-Ab12Cd", false},
       {"2009-06-27/../../.b.mpg.vidmend-Ab12Cd", ".b.mpg.vidmend-Ab12Cd", false},
       {"./.c.mpg.vidmend-Ab12Cd", "target/.c.mpg.vidmend-Ab12Cd", false},
+      // "away" is a link in the target to a folder outside it.
+      {"away/.f.mpg.vidmend-Ab12Cd", "elsewhere/.f.mpg.vidmend-Ab12Cd", false},
   };
   std::string journal;
   for (const auto& c : cases) {
     WriteFile(scratch_ / c.file, "bytes");
     journal += std::string(c.entry) + '\0';
   }
+  ASSERT_EQ(::symlink((scratch_ / "elsewhere").c_str(), (target_ + "/away").c_str()), 0);
   const std::string absolute = scratch_ / "elsewhere/.d.mpg.vidmend-Ab12Cd";
   WriteFile(absolute, "bytes");
   journal += absolute + '\0';

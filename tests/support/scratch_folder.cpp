@@ -87,7 +87,11 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 std::vector<std::string> TreeOf(const std::string& folder) {
   std::vector<std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string relative = fs::relative(entry.path(), folder).string();
+    // Only the folder part is resolved: a link is listed under its own name.
+    std::string relative =
+        (fs::relative(entry.path().parent_path(), folder) / entry.path().filename())
+            .lexically_normal()
+            .string();
     if (entry.is_directory()) relative += "/";
     entries.push_back(relative);
   }
