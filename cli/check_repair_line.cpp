@@ -56,6 +56,9 @@ class Parser {
       case OptionId::Json: result_.json = true; break;
       case OptionId::DryRun: result_.dryRun = true; break;
       case OptionId::Help: result_.help = true; break;
+      case OptionId::Aspect:
+        error_ = ParseAspectChoice(*given.value, request().forcedAspect);
+        break;
       default:
         error_ = "option " + OptionName(given.id) + " does not go with --check or --repair";
     }

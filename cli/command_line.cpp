@@ -8,8 +8,8 @@ namespace vidmend::cli {
 
 const char kUsage[] =
     "Usage: vidmend-cli [OPTIONS] SOURCE_DIR TARGET_DIR\n"
-    "       vidmend-cli --check  [-r] [-e EXT] [--json] PATH...\n"
-    "       vidmend-cli --repair [-r] [-e EXT] [--json] [-n] PATH...\n"
+    "       vidmend-cli --check  [-r] [-e EXT] [--aspect=A] [--json] PATH...\n"
+    "       vidmend-cli --repair [-r] [-e EXT] [--aspect=A] [--json] [-n] PATH...\n"
     "Copies camcorder recordings from SOURCE_DIR to TARGET_DIR, names each copy after\n"
     "its recording date and time, and corrects the picture format they announce.\n"
     "\n"
@@ -21,6 +21,15 @@ const char kUsage[] =
     "  -f, --overwrite              replace copies that exist\n"
     "      --keep-both              a copy whose name another file holds goes under\n"
     "                               NAME-1.EXT, NAME-2.EXT, ... (not with -f)\n"
+    "      --time-from=auto|sidecar|file\n"
+    "                               the time that names and dates each copy: the\n"
+    "                               camera's clock in the recording's .MOI sidecar, or\n"
+    "                               the file's own (default auto: the sidecar's where\n"
+    "                               it is valid)\n"
+    "      --aspect=sidecar|4:3|16:9\n"
+    "                               the aspect every sequence header is set to\n"
+    "                               (default sidecar: the one the .MOI sidecar tells;\n"
+    "                               recordings without one are left alone)\n"
     "      --on-error=ask|abort|ignore\n"
     "                               what to do when a file fails (default: ask on a\n"
     "                               terminal, abort otherwise)\n"
@@ -61,6 +70,14 @@ DateFolderFormat ParseDateFolderLayout(const std::string& text) {
       {"yyyymmdd", kDateCompact},        {"4", kDateCompact}};
   auto it = layouts.find(text);
   return it == layouts.end() ? 0 : it->second;
+}
+
+std::string ParseAspectChoice(const std::string& text, std::optional<DisplayAspect>& forced) {
+  if (text == "sidecar") forced.reset();
+  else if (text == "4:3") forced = DisplayAspect::FourByThree;
+  else if (text == "16:9") forced = DisplayAspect::SixteenByNine;
+  else return "--aspect takes sidecar, 4:3 or 16:9, not '" + text + "'";
+  return "";
 }
 
 std::string WithoutLeadingDot(const std::string& extension) {
@@ -179,6 +196,8 @@ class Parser {
       case OptionId::TargetExtension: targetExtension_ = ExtensionValue(given); break;
       case OptionId::DateFolders: SetDateFolders(given); break;
       case OptionId::OnError: SetOnError(*given.value); break;
+      case OptionId::TimeFrom: SetTimeFrom(*given.value); break;
+      case OptionId::Aspect: error_ = ParseAspectChoice(*given.value, line.options.forcedAspect); break;
       case OptionId::Checksums:
         line.checksumsFile = *given.value;
         if (given.value->empty()) error_ = "the checksum list's name is empty";
@@ -226,6 +245,14 @@ class Parser {
     if (options.dateFormat == 0) {
       error_ = "unknown date-folder layout '" + *given.value + "': " + LayoutChoices();
     }
+  }
+
+  void SetTimeFrom(const std::string& source) {
+    TimeFrom& timeFrom = result_.commandLine.options.timeFrom;
+    if (source == "auto") timeFrom = TimeFrom::Auto;
+    else if (source == "sidecar") timeFrom = TimeFrom::Sidecar;
+    else if (source == "file") timeFrom = TimeFrom::File;
+    else error_ = "--time-from takes auto, sidecar or file, not '" + source + "'";
   }
 
   void SetOnError(const std::string& policy) {

@@ -1,6 +1,7 @@
 // The command line of vidmend-cli.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 // The date-folder layout for a name such as "dd-mm-yyyy" or a digit 1 to 4; 0
 // when the text names none.
 DateFolderFormat ParseDateFolderLayout(const std::string& text);
+
+// Takes the value of --aspect: "sidecar" leaves forced empty, "4:3" and
+// "16:9" set it. Returns why the value is none of them; empty when it is.
+std::string ParseAspectChoice(const std::string& text, std::optional<DisplayAspect>& forced);
 
 // An extension as given, without its leading dot.
 std::string WithoutLeadingDot(const std::string& extension);

@@ -51,6 +51,9 @@ class DryRunFileHost : public FileHost {
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
     return real_.LocalTime(timeCreate);
   }
+  bool FileTimeOfWallClock(const CalendarTime& local, FileTime& time) override {
+    return real_.FileTimeOfWallClock(local, time);
+  }
   bool MakeDirectory(const std::string&) override { return Succeed(); }
   // What killed runs left is no one's work: it goes, dry run or not.
   bool RemoveLeftovers(const std::string& folder) override {

@@ -1,6 +1,7 @@
 #include "examination_output.h"
 
 
+#include "calendar_time.h"
 #include "display_text.h"
 #include "json_text.h"
 #include "stop_signals.h"
@@ -59,37 +60,108 @@ std::string MendedBlocks(const BlockCounts& blocks, bool done) {
   return text;
 }
 
+std::string Joined(const std::string& first, const std::string& second) {
+  return first.empty() ? second : second.empty() ? first : first + "; " + second;
+}
+
 std::string OrWhenNone(const std::string& text, const char* none) {
   return text.empty() ? none : text;
 }
 
-}  // namespace
+// "4:3", "16:9", "4:3 and 16:9": what the sequence headers announced as met.
+std::string AnnouncedAspects(const AspectCounts& headers) {
+  std::string text;
+  if (headers.fourByThree > 0) text = AspectName(DisplayAspect::FourByThree);
+  if (headers.sixteenByNine > 0) {
+    text += (text.empty() ? "" : " and ") + std::string(AspectName(DisplayAspect::SixteenByNine));
+  }
+  if (headers.otherAspect > 0) text += (text.empty() ? "" : " and ") + std::string("other");
+  return text;
+}
 
-std::string PlainExaminationLine(const RecordingReport& report) {
-  const std::string path = Escaped(report.path);
+// "coded 720x576, announces 4:3, sidecar 16:9": what a recording whose
+// aspect was looked at tells of it; empty for one that was not.
+std::string AspectFacts(const RecordingReport& report) {
+  std::string text;
+  const AspectCounts& headers = report.headers;
+  if (headers.headers > 0) {
+    text = "coded " + std::to_string(headers.width) + "x" + std::to_string(headers.height) +
+           ", announces " + AnnouncedAspects(headers);
+  }
+  if (report.sidecarAspect) {
+    text += (text.empty() ? "" : ", ") + std::string("sidecar ") + AspectName(*report.sidecarAspect);
+  }
+  if (report.sidecarTime) {
+    text += (text.empty() ? "" : ", ") + std::string("recorded ") + CalendarText(*report.sidecarTime);
+  }
+  return Joined(text, Escaped(report.sidecarNote));
+}
+
+std::string StatusDetails(const RecordingReport& report) {
   const BlockCounts& blocks = report.blocks;
   switch (report.status) {
     // With every block mended, what a repair cut off before its end left
     // undone is the time the file had.
     case RecordingStatus::NeedsRepair:
-      return "needs repair: " + path + ": " +
-             OrWhenNone(MendedBlocks(blocks, false),
+      return OrWhenNone(Joined(MendedBlocks(blocks, false), report.aspectNote),
                         "a repair was cut off before it gave the file its time back");
     case RecordingStatus::Repaired:
-      return "repaired: " + path + ": " +
-             OrWhenNone(MendedBlocks(blocks, true),
+      return OrWhenNone(Joined(MendedBlocks(blocks, true), report.aspectNote),
                         "the time it had before a repair that was cut off is back");
     case RecordingStatus::Correct:
-      return "correct: " + path + ": " + Blocks(blocks.display704) +
-             (blocks.display704 == 1 ? " announces" : " announce") +
-             " display width 704, nothing to mend";
+      if (blocks.display704 == 0) return Joined("nothing to mend", report.aspectNote);
+      return Joined(Blocks(blocks.display704) +
+                        (blocks.display704 == 1 ? " announces" : " announce") +
+                        " display width 704, nothing to mend",
+                    report.aspectNote);
     case RecordingStatus::Other:
-      return "other: " + path + ": no block announces the camcorder's picture format; " +
-             "not a recording that is mended";
+      return "no block announces the camcorder's picture format; not a recording that is mended";
     case RecordingStatus::Error:
       break;
   }
-  return "error: " + path + ": " + Escaped(report.error);
+  return Escaped(report.error);
+}
+
+const char* StatusWords(RecordingStatus status) {
+  switch (status) {
+    case RecordingStatus::NeedsRepair: return "needs repair";
+    case RecordingStatus::Repaired: return "repaired";
+    case RecordingStatus::Correct: return "correct";
+    case RecordingStatus::Other: return "other";
+    case RecordingStatus::Error: break;
+  }
+  return "error";
+}
+
+// The fields of the aspect, where it was looked at or a sidecar was met.
+std::string JsonAspect(const RecordingReport& report) {
+  std::string text;
+  const AspectCounts& headers = report.headers;
+  if (report.wantedAspect) {
+    text += ", \"codedWidth\": " + std::to_string(headers.width) +
+            ", \"codedHeight\": " + std::to_string(headers.height) +
+            ", \"announcedAspect\": " + JsonString(AnnouncedAspects(headers)) +
+            ", \"wantedAspect\": \"" + AspectName(*report.wantedAspect) + "\"" +
+            ", \"sequenceHeaders\": " + std::to_string(headers.headers) +
+            ", \"aspectMended\": " + std::to_string(headers.mended) +
+            ", \"aspectKeptFromCorrection\": " + std::to_string(headers.keptFromCorrection);
+  }
+  if (report.sidecarAspect) {
+    text += ", \"sidecarAspect\": \"" + std::string(AspectName(*report.sidecarAspect)) + "\"";
+  }
+  if (report.sidecarTime) {
+    text += ", \"sidecarTime\": \"" + CalendarText(*report.sidecarTime) + "\"";
+  }
+  if (!report.sidecarNote.empty()) text += ", \"sidecarNote\": " + JsonString(report.sidecarNote);
+  return text;
+}
+
+}  // namespace
+
+std::string PlainExaminationLine(const RecordingReport& report) {
+  const std::string facts = AspectFacts(report);
+  return std::string(StatusWords(report.status)) + ": " + Escaped(report.path) + ": " +
+         StatusDetails(report) + (facts.empty() ? "" : " [" + facts + "]");
 }
 
 ExaminationOutput::ExaminationOutput(bool json, OutputStream& out, OutputStream& err)
@@ -111,7 +183,7 @@ void ExaminationOutput::FileExamined(const RecordingReport& report) {
                      StatusName(report.status) + "\", \"bytes\": " +
                      std::to_string(report.bytes) + ", \"blocks\": " + JsonBlocks(report.blocks);
   if (!report.error.empty()) line += ", \"error\": " + JsonString(report.error);
-  out_.Write(line + "}\n");
+  out_.Write(line + JsonAspect(report) + "}\n");
 }
 
 void ExaminationOutput::SpecialFileSkipped(const std::string& path) {

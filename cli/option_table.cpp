@@ -24,6 +24,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::DateFolders, "date-folders", 'd', Takes::OptionalValue},
     {OptionId::Overwrite, "overwrite", 'f', Takes::Nothing},
     {OptionId::KeepBoth, "keep-both", 0, Takes::Nothing},
+    {OptionId::TimeFrom, "time-from", 0, Takes::Value},
+    {OptionId::Aspect, "aspect", 0, Takes::Value},
     {OptionId::OnError, "on-error", 0, Takes::Value},
     {OptionId::DryRun, "dry-run", 'n', Takes::Nothing},
     {OptionId::Verify, "verify", 0, Takes::Nothing},

@@ -16,6 +16,8 @@ enum class OptionId {
   DateFolders,
   Overwrite,
   KeepBoth,
+  TimeFrom,
+  Aspect,
   OnError,
   DryRun,
   Verify,

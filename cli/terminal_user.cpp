@@ -24,6 +24,16 @@ std::string Corrections(const FileReport& report) {
   return text.empty() ? "nothing to correct" : "corrected " + text;
 }
 
+// ", aspect 4:3->16:9 in 37 headers", " (time from MOV001.MOI; file time
+// differs by 3 days)": what became of the aspect, inside the line's
+// parentheses, and where the time came from, after them.
+std::string AspectPart(const FileReport& report) {
+  return report.aspectNote.empty() ? "" : ", " + report.aspectNote;
+}
+std::string TimePart(const FileReport& report) {
+  return report.timeNote.empty() ? "" : " (" + Escaped(report.timeNote) + ")";
+}
+
 }  // namespace
 
 std::string HumanSize(std::uint64_t bytes) {
@@ -133,11 +143,13 @@ void TerminalUser::FileFinished(const FileReport& report) {
   if (quiet_) return;
   const std::string names = Escaped(report.sourcePath) + " -> " + Escaped(report.targetPath);
   if (dryRun_) {
-    out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + ")\n");
+    out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + AspectPart(report) + ")" +
+               TimePart(report) + "\n");
   } else {
     out_.Write(names + " (" + HumanSize(report.bytes) + ", " + Corrections(report) +
-               (report.verified ? ", verified" : "") +
-               (report.creationTimeSet ? "" : ", recording time not kept") + ")\n");
+               AspectPart(report) + (report.verified ? ", verified" : "") +
+               (report.creationTimeSet ? "" : ", recording time not kept") + ")" +
+               TimePart(report) + "\n");
   }
 }
 

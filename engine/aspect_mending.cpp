@@ -5,16 +5,27 @@
 namespace vidmend {
 
 void AspectMending::Mend(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                         std::span<const std::uint64_t> setByCorrection) {
+                         std::span<const std::uint64_t> setByCorrection,
+                         std::vector<std::uint64_t>* mendedAt) {
   offset_ = offset;
+  if (offset >= kPackSearchBytes && NotAProgramStream()) return;
   buffer_ = buffer;
   setByCorrection_ = setByCorrection;
+  mendedAt_ = mendedAt;
   reader_.Feed(offset, buffer, *this);
   buffer_ = {};
   setByCorrection_ = {};
+  mendedAt_ = nullptr;
+}
+
+bool AspectMending::NotAProgramStream() const {
+  const std::int64_t firstPack = reader_.FirstPackOffset();
+  return firstPack < 0 ? offset_ >= kPackSearchBytes
+                       : static_cast<std::uint64_t>(firstPack) >= kPackSearchBytes;
 }
 
 void AspectMending::SequenceHeaderFound(const SequenceHeaderAt& header) {
+  if (NotAProgramStream()) return;
   if (counts_.headers++ == 0) {
     counts_.width = header.width;
     counts_.height = header.height;
@@ -31,6 +42,7 @@ void AspectMending::SequenceHeaderFound(const SequenceHeaderAt& header) {
     return;
   }
   buffer_[header.aspectOffset - offset_] = *mended;
+  if (mendedAt_ != nullptr) mendedAt_->push_back(header.aspectOffset);
   ++counts_.mended;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "display_aspect.h"
 #include "program_stream.h"
@@ -26,6 +27,10 @@ struct AspectCounts {
   std::uint64_t keptFromCorrection = 0;
 };
 
+// A recording without a pack header in this many first bytes is no program
+// stream: nothing of it is read or mended.
+inline constexpr std::uint64_t kPackSearchBytes = 64 * 1024;
+
 class AspectMending : private SequenceHeaderSink {
  public:
   // wanted Unknown mends nothing and only counts.
@@ -34,9 +39,14 @@ class AspectMending : private SequenceHeaderSink {
   // buffer holds the next bytes of the recording, from file offset offset,
   // as the fixed-place correction left them; setByCorrection lists the file
   // offsets, ascending, of the aspect bytes it has just set in them. Sets
-  // the aspect byte of each header met to the wanted aspect.
+  // the aspect byte of each header met to the wanted aspect, and appends the
+  // file offset of each byte it changes to mendedAt where one is given.
   void Mend(std::uint64_t offset, std::span<std::uint8_t> buffer,
-            std::span<const std::uint64_t> setByCorrection = {});
+            std::span<const std::uint64_t> setByCorrection = {},
+            std::vector<std::uint64_t>* mendedAt = nullptr);
+
+  // True once the recording is known to be no program stream.
+  bool NotAProgramStream() const;
 
   DisplayAspect Wanted() const { return wanted_; }
   const AspectCounts& Counts() const { return counts_; }
@@ -57,6 +67,7 @@ class AspectMending : private SequenceHeaderSink {
   std::uint64_t offset_ = 0;
   std::span<std::uint8_t> buffer_;
   std::span<const std::uint64_t> setByCorrection_;
+  std::vector<std::uint64_t>* mendedAt_ = nullptr;
 };
 
 }  // namespace vidmend

@@ -1,5 +1,7 @@
 #include "calendar_time.h"
 
+#include <cstdio>
+
 namespace vidmend {
 namespace {
 
@@ -54,6 +56,14 @@ std::int64_t SecondsFromCalendar(const CalendarTime& time) {
   const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   const std::int64_t days = era * 146097 + dayOfEra - 719468;
   return days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
+}
+
+std::string CalendarText(const CalendarTime& time) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
+                static_cast<long long>(time.year), time.month, time.day, time.hour, time.minute,
+                time.second);
+  return text;
 }
 
 }  // namespace vidmend

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host.h"
 
@@ -10,6 +11,9 @@ namespace vidmend {
 // The UTC calendar fields of seconds since 1970-01-01 00:00:00; negative counts
 // are the times before it. Valid for every count whose year fits in 64 bits.
 CalendarTime CalendarFromSeconds(std::int64_t seconds);
+
+// "2009-06-27 09:33:50".
+std::string CalendarText(const CalendarTime& time);
 
 // The inverse of CalendarFromSeconds for the fields of a real date and time.
 std::int64_t SecondsFromCalendar(const CalendarTime& time);

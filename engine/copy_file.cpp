@@ -7,6 +7,7 @@
 #include "mended_chunk.h"
 #include "picture_format.h"
 #include "prompts.h"
+#include "recording_sidecar.h"
 #include "target_name.h"
 
 namespace vidmend {
@@ -118,6 +119,7 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
   state.written.Reset();
+  ChunkMender mender(state.aspect);
   if (readBefore && !files.Rewind(source)) {
     return StreamFailure{StreamFailure::Reading, files.LastError()};
   }
@@ -126,8 +128,8 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
     if (!FillChunk(files, source, state.chunk, filled)) {
       return StreamFailure{StreamFailure::Reading, files.LastError()};
     }
-    if (filled == 0) return std::nullopt;
-    CorrectChunk(state.chunk.data(), filled, report);
+    if (filled == 0) break;
+    mender.Mend(state.chunk.data(), filled, report);
     if (!files.Write(target, state.chunk.data(), filled)) {
       return StreamFailure{StreamFailure::Writing, files.LastError()};
     }
@@ -135,8 +137,10 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
     report.bytes += filled;
     host.user.CopyProgress(report.bytes);
     if (host.user.StopRequested()) return StreamFailure{StreamFailure::Stopped};
-    if (filled < state.chunk.size()) return std::nullopt;
+    if (filled < state.chunk.size()) break;
   }
+  report.aspectNote = mender.AspectNote();
+  return std::nullopt;
 }
 
 // Reads the flushed copy back from the storage and compares its hash with
@@ -208,15 +212,19 @@ PromptAnswer AskAboutFailure(const Host& host, const StreamFailure& failure,
 // a named copy never lacks it. Ignore at a question leaves the copy without the
 // time; Abort is returned. An entry without a time that a name can carry has
 // no recording time to give.
-std::optional<PromptAnswer> CarryTime(const Host& host, const FindEntry& entry,
-                                      const TargetPath& target, FileHandle source,
-                                      FileHandle copy, FileReport& report) {
+std::optional<PromptAnswer> CarryTime(const Host& host, const PassState& state,
+                                      const FindEntry& entry, const TargetPath& target,
+                                      FileHandle source, FileHandle copy, FileReport& report) {
   FileHost& files = host.files;
   report.creationTimeSet = false;
   if (!target.recordingTime) return std::nullopt;
   FileTime created;
   if (auto answer = WithRetry(
-          host, [&] { return files.GetCreationTime(source, created); },
+          host,
+          [&] {
+            return state.copyTime ? files.FileTimeOfWallClock(*state.copyTime, created)
+                                  : files.GetCreationTime(source, created);
+          },
           [&](ErrorCode code) { return CreationTimeReadPrompt(entry.name, code); })) {
     return answer;
   }
@@ -257,7 +265,7 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
         Stream(host, state, source, readBefore, created, report);
     if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
     std::optional<PromptAnswer> timeAnswer;
-    if (!failure) timeAnswer = CarryTime(host, entry, target, source, created, report);
+    if (!failure) timeAnswer = CarryTime(host, state, entry, target, source, created, report);
     if (timeAnswer == PromptAnswer::Abort) return PromptAnswer::Abort;  // the copy goes unnamed
     // Ignore keeps a copy without its time, but never in place of the file
     // that stands under its name: that one stays, and the source is skipped.
@@ -318,11 +326,18 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   }
   ScopedFile source(files, opened);
 
-  TargetPath target = BuildTargetPath(files, options, entry);
+  const SidecarFacts facts =
+      state.sidecars.Of(files, options.fromDirectory, entry, options.timeFrom,
+                        options.forcedAspect, EntryLocalTime(files, entry));
+  report.timeNote = facts.time.note;
+  state.aspect = facts.aspect;
+  state.copyTime.reset();
+  if (facts.time.fromSidecar) state.copyTime = facts.time.time;
+  TargetPath target = BuildTargetPath(files, options, entry, facts.time.time);
   if (!options.overwrite) {
     // A card imported again: a copy already at home stays as it is.
     const CopyPlace place = PlaceCopy(host, report.sourcePath, target, options.keepBoth,
-                                      state.chunk.size(), state.copiesMade);
+                                      state.chunk.size(), state.copiesMade, state.aspect);
     target = place.target;
     if (place.alreadyCopied) {
       report.targetPath = target.path;

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "display_aspect.h"
 #include "content_hash.h"
 #include "folder_walk.h"
 #include "host.h"
+#include "recording_sidecar.h"
 #include "vidmend.h"
 
 namespace vidmend {
@@ -29,6 +32,13 @@ struct PassState {
   std::set<std::string> sources;
   // The walk's rules; every folder that receives a copy is excluded from it.
   WalkRules walk;
+  PassSidecars sidecars;
+  // The time the copy being written gets, as wall-clock fields, where it is
+  // not its source's (its sidecar's).
+  std::optional<CalendarTime> copyTime;
+  // The aspect the sequence headers of the recording being copied are set
+  // to; empty: they are not looked at.
+  std::optional<DisplayAspect> aspect;
 };
 
 // Copies entry of options.fromDirectory. Aborted when the user chose Abort;

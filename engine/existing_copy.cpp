@@ -15,7 +15,8 @@ constexpr int kMostNumberedNames = 9999;
 // Reads both files to their ends; true where the existing one holds exactly
 // the mended bytes of the source.
 bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
-               std::size_t chunkSize) {
+               std::size_t chunkSize, std::optional<DisplayAspect> aspect) {
+  ChunkMender mender(aspect);
   std::vector<std::uint8_t> mended(chunkSize);
   std::vector<std::uint8_t> stored(chunkSize);
   for (;;) {
@@ -27,7 +28,7 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
     }
     if (mendedSize == 0) return true;
     FileReport uncounted;
-    CorrectChunk(mended.data(), mendedSize, uncounted);
+    mender.Mend(mended.data(), mendedSize, uncounted);
     if (std::memcmp(mended.data(), stored.data(), mendedSize) != 0) return false;
     if (host.user.StopRequested()) return false;
   }
@@ -37,7 +38,8 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
 
 ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
                              const std::string& path, std::size_t chunkSize,
-                             const std::set<std::string>& copiesMade) {
+                             const std::set<std::string>& copiesMade,
+                             std::optional<DisplayAspect> aspect) {
   FileHost& files = host.files;
   const std::string identity = files.Identity(path);
   if (identity.empty()) return ExistingFile::None;
@@ -58,7 +60,7 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
     const auto sourceSize = files.SizeOf(source);
     const auto existingSize = files.SizeOf(existing);
     same = (!sourceSize || !existingSize || *sourceSize == *existingSize) &&
-           SameBytes(host, source, existing, chunkSize);
+           SameBytes(host, source, existing, chunkSize, aspect);
     files.CloseFile(source);
   }
   files.CloseFile(existing);
@@ -78,11 +80,12 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
 
 CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
                     bool keepBoth, std::size_t chunkSize,
-                    const std::set<std::string>& copiesMade) {
+                    const std::set<std::string>& copiesMade,
+                    std::optional<DisplayAspect> aspect) {
   CopyPlace place{target, false};
   for (int number = 1; !host.user.StopRequested(); ++number) {
     const ExistingFile existing =
-        CompareWithCopy(host, sourcePath, place.target.path, chunkSize, copiesMade);
+        CompareWithCopy(host, sourcePath, place.target.path, chunkSize, copiesMade, aspect);
     if (existing == ExistingFile::SameAsCopy) {
       place.alreadyCopied = true;
       return place;

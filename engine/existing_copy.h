@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "display_aspect.h"
 #include "host.h"
 #include "target_name.h"
 
@@ -22,9 +24,11 @@ enum class ExistingFile {
 // sourcePath, chunk by chunk through the host's reads (the source opened
 // afresh): sizes first, so a file of another size is never read. A copy that
 // this pass made (by identity, in copiesMade) is another recording's: Other.
+// aspect is the one the copy's sequence headers are set to, where they are.
 ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
                              const std::string& path, std::size_t chunkSize,
-                             const std::set<std::string>& copiesMade);
+                             const std::set<std::string>& copiesMade,
+                             std::optional<DisplayAspect> aspect = std::nullopt);
 
 // target with "-number" before its extension: NAME-1.EXT, NAME-2.EXT, ...
 TargetPath NumberedTarget(const TargetPath& target, int number);
@@ -38,6 +42,7 @@ struct CopyPlace {
 };
 CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
                     bool keepBoth, std::size_t chunkSize,
-                    const std::set<std::string>& copiesMade);
+                    const std::set<std::string>& copiesMade,
+                    std::optional<DisplayAspect> aspect = std::nullopt);
 
 }  // namespace vidmend

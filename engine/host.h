@@ -149,6 +149,10 @@ class FileHost {
 
   // Calendar fields of a FindEntry::timeCreate; empty where it has none.
   virtual std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const = 0;
+  // The creation time of a file made here whose LocalTime reads back as the
+  // wall-clock fields local: the inverse of the reading of a search. False
+  // with the reason where the host cannot express it.
+  virtual bool FileTimeOfWallClock(const CalendarTime& local, FileTime& time) = 0;
 
   // Creates one folder and puts its entry on disk, so that it outlives a power
   // cut with the copies put into it. True where the folder stands afterwards,
@@ -195,6 +199,11 @@ struct FileReport {
   std::uint64_t corrected540Aspect = 0;  // display 540 -> 704, aspect 4:3 -> 16:9
   std::uint64_t corrected540 = 0;        // display 540 -> 704, aspect left alone
   bool creationTimeSet = false;
+  // Where the copy's time came from, where the user is to know it ("time
+  // from MOV001.MOI; file time differs by 3 days"), and what became of the
+  // aspect of its sequence headers ("aspect 4:3->16:9 in 37 headers").
+  std::string timeNote;
+  std::string aspectNote;
   std::string hash;       // of the copy's bytes, where asked for (CopyChecks)
   bool verified = false;  // read back from the storage and found as written
 };

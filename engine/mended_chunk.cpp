@@ -20,15 +20,22 @@ bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& ch
   return true;
 }
 
-void CorrectChunk(std::uint8_t* data, std::size_t size, FileReport& report) {
+void ChunkMender::Mend(std::uint8_t* data, std::size_t size, FileReport& report) {
+  setByCorrection_.clear();
   for (std::size_t offset = 0; offset < size; offset += kBlockSize) {
-    switch (CorrectBlock(data + offset, std::min(kBlockSize, size - offset))) {
+    const std::size_t count = std::min(kBlockSize, size - offset);
+    switch (CorrectBlock(data + offset, count)) {
       case Correction::Display720: ++report.corrected720; break;
       case Correction::Display540Aspect: ++report.corrected540Aspect; break;
       case Correction::Display540: ++report.corrected540; break;
       case Correction::None: break;
     }
+    if (aspect_ && AnnouncesCorrectedAspect(data + offset, count)) {
+      setByCorrection_.push_back(offset_ + offset + kCorrectedAspectByte);
+    }
   }
+  if (aspect_) aspect_->Mend(offset_, {data, size}, setByCorrection_);
+  offset_ += size;
 }
 
 }  // namespace vidmend

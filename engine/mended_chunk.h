@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "aspect_mending.h"
 #include "host.h"
 
 namespace vidmend {
@@ -15,7 +18,27 @@ namespace vidmend {
 bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& chunk,
                std::size_t& filled);
 
-// Mends each block of size bytes at data, counting the corrections in report.
-void CorrectChunk(std::uint8_t* data, std::size_t size, FileReport& report);
+// The mending of one file's chunks, in order from its first byte: each block
+// corrected at its fixed places, then, where an aspect is given, each
+// sequence header set to it, but those whose aspect the correction owns.
+class ChunkMender {
+ public:
+  explicit ChunkMender(std::optional<DisplayAspect> aspect = std::nullopt) {
+    if (aspect) aspect_.emplace(*aspect);
+  }
+
+  // Mends the next size bytes of the file, at data, counting the
+  // corrections in report.
+  void Mend(std::uint8_t* data, std::size_t size, FileReport& report);
+
+  // What became of the aspect: "aspect 4:3->16:9 in 37 headers"; empty
+  // where it was not looked at or there is nothing to say.
+  std::string AspectNote() const { return aspect_ ? aspect_->Summary() : std::string(); }
+
+ private:
+  std::uint64_t offset_ = 0;  // of the next chunk in the file
+  std::optional<AspectMending> aspect_;
+  std::vector<std::uint64_t> setByCorrection_;  // of the chunk being mended
+};
 
 }  // namespace vidmend

@@ -7,7 +7,7 @@ namespace {
 // sequence extension, one quantiser matrix and a sequence display extension.
 constexpr std::size_t kSequenceHeader = 36;   // sequence_header_code
 constexpr std::size_t kCodedSize = 40;        // horizontal/vertical_size_value
-constexpr std::size_t kAspectFrameRate = 43;  // aspect_ratio_information, frame_rate_code
+constexpr std::size_t kAspectFrameRate = kCorrectedAspectByte;  // aspect_ratio_information, frame_rate_code
 constexpr std::size_t kExtensionStart = 122;  // extension_start_code
 constexpr std::size_t kExtensionId = 126;     // extension_start_code_identifier
 constexpr std::size_t kDisplaySize = 130;     // display_horizontal/vertical_size
@@ -43,6 +43,11 @@ BlockKind ExamineBlock(const std::uint8_t* block, std::size_t count) {
   }
   if (BytesAre(display, 0x0B, 0x02, 0x12, 0x00)) return BlockKind::Display704;
   return BlockKind::Other;
+}
+
+bool AnnouncesCorrectedAspect(const std::uint8_t* block, std::size_t count) {
+  return ExamineBlock(block, count) == BlockKind::Display704 &&
+         (block[kAspectFrameRate] & 0xF0) == 0x30;
 }
 
 BlockCorrection PlanCorrection(const std::uint8_t* block, std::size_t count) {

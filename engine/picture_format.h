@@ -26,12 +26,22 @@ enum class BlockKind {
   Display704,        // a pack of the same kind that announces 704 x 576 already
 };
 
+// Where in a block the aspect byte lies that Correction::Display540Aspect
+// sets: that of the sequence header the block begins with.
+inline constexpr std::size_t kCorrectedAspectByte = 43;
+
 // One changed run of bytes of a block: length bytes from offset.
 struct ByteRun {
   std::size_t offset = 0;
   std::size_t length = 0;
   std::array<std::uint8_t, 2> bytes{};
 };
+
+// True where block, as the correction leaves it, is of the kind it corrects
+// and announces 16:9, the aspect the correction sets: its aspect byte
+// (kCorrectedAspectByte) is the correction's and stays as it is, whichever
+// run of the correction set it.
+bool AnnouncesCorrectedAspect(const std::uint8_t* block, std::size_t count);
 
 // The correction of one block, without changing it. The runs lie in the
 // first 512 bytes of the block; an aspect change comes first, so that a block

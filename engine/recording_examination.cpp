@@ -1,6 +1,7 @@
 #include "recording_examination.h"
 
 #include "folder_walk.h"
+#include "recording_sidecar.h"
 #include "vidmend.h"
 
 namespace vidmend {
@@ -44,10 +45,27 @@ class Examiner : public WalkVisitor {
  private:
   bool File(const std::string& path) {
     if (listener_.StopRequested()) return false;
-    if (auto report = ExamineRecording(files_, path, request_.mode, examined_, stopped_)) {
+    const SidecarFacts facts = SidecarOf(path);
+    if (auto report =
+            ExamineRecording(files_, path, request_.mode, examined_, stopped_, facts.aspect)) {
+      report->sidecarAspect = facts.sidecarAspect;
+      if (facts.time.fromSidecar) report->sidecarTime = facts.time.time;
+      report->sidecarNote = facts.time.note;
       listener_.FileExamined(*report);
     }
     return !listener_.StopRequested();
+  }
+
+  // What the sidecar beside the recording at path tells. A path may be
+  // typed with '/' where the host's separator is another.
+  SidecarFacts SidecarOf(const std::string& path) {
+    const char separator = folders_.Separator();
+    const std::size_t cut = path.find_last_of(std::string("/") + separator);
+    const std::string folder =
+        cut == std::string::npos ? std::string(".") + separator : path.substr(0, cut + 1);
+    FindEntry entry;
+    entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
+    return sidecars_.Of(folders_, folder, entry, TimeFrom::Auto, request_.forcedAspect, {});
   }
 
   FileHost& folders_;
@@ -56,6 +74,7 @@ class Examiner : public WalkVisitor {
   ExaminationListener& listener_;
   ExaminedFiles examined_;
   StopCheck stopped_;
+  PassSidecars sidecars_;
 };
 
 }  // namespace

@@ -2,9 +2,11 @@
 // files as named, folders by the walk of the copy pass.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "display_aspect.h"
 #include "host.h"
 #include "recording_files.h"
 #include "recording_repair.h"
@@ -16,6 +18,9 @@ struct ExaminationRequest {
   std::string extension = "mpg";   // files taken from folders, any case
   bool recursive = false;          // also from sub-folders
   RepairMode mode = RepairMode::Check;
+  // The aspect every sequence header is set to; empty: the one each
+  // recording's sidecar tells, where it has a valid one.
+  std::optional<DisplayAspect> forcedAspect;
 };
 
 class ExaminationListener {

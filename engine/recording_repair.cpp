@@ -40,9 +40,11 @@ BlockWrite ChangedRange(const std::uint8_t* block, const BlockCorrection& plan) 
 class Examination {
  public:
   Examination(RecordingFiles& files, const std::string& path, RepairMode mode,
-              const StopCheck& stopped)
+              const StopCheck& stopped, std::optional<DisplayAspect> aspect)
       : files_(files), path_(path), mode_(mode), stopped_(stopped) {
     report_.path = path;
+    report_.wantedAspect = aspect;
+    if (aspect) mending_.emplace(*aspect);
   }
   Examination(const Examination&) = delete;
   Examination& operator=(const Examination&) = delete;
@@ -68,6 +70,10 @@ class Examination {
       return report_;
     }
     report_.status = StatusOfBlocks();
+    if (mending_) {
+      report_.headers = mending_->Counts();
+      report_.aspectNote = mending_->Summary();
+    }
     return report_;
   }
 
@@ -79,10 +85,12 @@ class Examination {
   }
   bool FailWithSystemReason() { return Fail(files_.ErrorText(files_.LastError())); }
   RecordingStatus StatusOfBlocks() const {
-    if (report_.blocks.NeedRepair() || timesPending_) {
+    const AspectCounts headers = mending_ ? mending_->Counts() : AspectCounts{};
+    if (report_.blocks.NeedRepair() || headers.mended > 0 || timesPending_) {
       return mode_ == RepairMode::Repair ? RecordingStatus::Repaired : RecordingStatus::NeedsRepair;
     }
-    return report_.blocks.display704 > 0 ? RecordingStatus::Correct : RecordingStatus::Other;
+    return report_.blocks.display704 > 0 || headers.headers > 0 ? RecordingStatus::Correct
+                                                                : RecordingStatus::Other;
   }
 
   bool FailChanged() {
@@ -137,18 +145,43 @@ class Examination {
     return true;
   }
 
-  bool ExamineChunk(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+  // Corrects the blocks of the chunk, then mends the aspect of its sequence
+  // headers as the correction left them. Each block's correction is one
+  // write, each mended header's aspect byte another.
+  bool ExamineChunk(std::uint64_t offset, std::uint8_t* data, std::size_t size) {
     bool writing = false;
+    setByCorrection_.clear();
     for (std::size_t at = 0; at < size; at += kBlockSize) {
-      const BlockCorrection plan = PlanCorrection(data + at, std::min(kBlockSize, size - at));
+      const std::size_t count = std::min(kBlockSize, size - at);
+      const BlockCorrection plan = PlanCorrection(data + at, count);
       Count(plan.kind);
-      if (plan.runCount == 0 || mode_ != RepairMode::Repair) continue;
+      if (mending_ && plan.runCount == 0 && AnnouncesCorrectedAspect(data + at, count)) {
+        setByCorrection_.push_back(offset + at + kCorrectedAspectByte);
+      }
+      if (plan.runCount == 0 || (mode_ != RepairMode::Repair && !mending_)) continue;
+      const BlockWrite write = ChangedRange(data + at, plan);
+      if (mending_) {  // the headers are mended as the correction leaves them
+        std::copy(write.bytes.begin(), write.bytes.end(), data + at + write.offset);
+        if (AnnouncesCorrectedAspect(data + at, count)) {
+          setByCorrection_.push_back(offset + at + kCorrectedAspectByte);
+        }
+      }
+      if (mode_ != RepairMode::Repair) continue;
       if (!writing && !BeginWrites()) return false;
       writing = true;
-      const BlockWrite write = ChangedRange(data + at, plan);
       if (!files_.WriteAt(writer_, offset + at + write.offset, write.bytes.data(),
                           write.bytes.size())) {
         return FailWithSystemReason();
+      }
+    }
+    if (mending_) {
+      mendedAt_.clear();
+      mending_->Mend(offset, {data, size}, setByCorrection_, &mendedAt_);
+      for (const std::uint64_t at : mendedAt_) {
+        if (mode_ != RepairMode::Repair) break;
+        if (!writing && !BeginWrites()) return false;
+        writing = true;
+        if (!files_.WriteAt(writer_, at, data + (at - offset), 1)) return FailWithSystemReason();
       }
     }
     if (writing && !files_.Stamp(writer_, lastWritten_)) return FailWithSystemReason();
@@ -231,6 +264,9 @@ class Examination {
   bool recordFound_ = false;   // a record of kept times, whole or not
   bool timesPending_ = false;  // whole, and of this file: its times are to be put back
   bool timesKept_ = false;     // on disk, before any byte changes
+  std::optional<AspectMending> mending_;
+  std::vector<std::uint64_t> setByCorrection_;  // of the chunk being examined
+  std::vector<std::uint64_t> mendedAt_;
 };
 
 }  // namespace
@@ -248,8 +284,9 @@ const char* StatusName(RecordingStatus status) {
 
 std::optional<RecordingReport> ExamineRecording(RecordingFiles& files, const std::string& path,
                                                 RepairMode mode, ExaminedFiles& examined,
-                                                const StopCheck& stopped) {
-  return Examination(files, path, mode, stopped).Run(examined);
+                                                const StopCheck& stopped,
+                                                std::optional<DisplayAspect> aspect) {
+  return Examination(files, path, mode, stopped, aspect).Run(examined);
 }
 
 RecordingReport ErrorReport(const std::string& path, const std::string& reason) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "aspect_mending.h"
+#include "display_aspect.h"
 #include "recording_files.h"
 
 namespace vidmend {
@@ -45,6 +47,17 @@ struct RecordingReport {
   std::uint64_t bytes = 0;
   BlockCounts blocks;
   std::string error;  // the reason, for Error
+  // Where the aspect of its sequence headers was looked at: the aspect they
+  // are set to, what they announced and what changed ("aspect 4:3->16:9 in
+  // 37 headers").
+  std::optional<DisplayAspect> wantedAspect;
+  AspectCounts headers;
+  std::string aspectNote;
+  // What its sidecar tells, where it has one: the aspect it was filmed in,
+  // or why the sidecar was ignored.
+  std::optional<DisplayAspect> sidecarAspect;
+  std::optional<CalendarTime> sidecarTime;  // the camera's clock at its start
+  std::string sidecarNote;
 };
 
 // Files examined so far in a run, by volume and index.
@@ -64,9 +77,12 @@ using StopCheck = std::function<bool()>;
 // repairing it puts them back. Empty when the file is in examined already
 // (named twice, or reached by another link); otherwise it is added. A stop
 // leaves an Error, with the blocks mended so far mended and the times put back.
+// With aspect given, every sequence header is set to it after the fixed-place
+// correction, one changed byte per header (Unknown counts them only).
 std::optional<RecordingReport> ExamineRecording(RecordingFiles& files, const std::string& path,
                                                 RepairMode mode, ExaminedFiles& examined,
-                                                const StopCheck& stopped = {});
+                                                const StopCheck& stopped = {},
+                                                std::optional<DisplayAspect> aspect = {});
 
 // A report of Error for path with reason.
 RecordingReport ErrorReport(const std::string& path, const std::string& reason);

@@ -93,10 +93,18 @@ bool MakeDateFolder(FileHost& files, std::string& targetPath,
   return made;
 }
 
+std::optional<CalendarTime> EntryLocalTime(const FileHost& files, const FindEntry& entry) {
+  if (!entry.timeCreate) return std::nullopt;
+  return files.LocalTime(*entry.timeCreate);
+}
+
 TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
                            const FindEntry& entry) {
-  std::optional<CalendarTime> created;
-  if (entry.timeCreate) created = files.LocalTime(*entry.timeCreate);
+  return BuildTargetPath(files, options, entry, EntryLocalTime(files, entry));
+}
+
+TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
+                           const FindEntry& entry, std::optional<CalendarTime> created) {
   // A dated name has room for a four-digit year only.
   if (created && (created->year < 1000 || created->year > 9999)) created.reset();
 

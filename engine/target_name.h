@@ -44,4 +44,12 @@ struct TargetPath {
 TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
                            const FindEntry& entry);
 
+// The same for a recording whose time, as wall-clock fields, is created
+// (its sidecar's, say) rather than the entry's own.
+TargetPath BuildTargetPath(FileHost& files, const CopyOptions& options,
+                           const FindEntry& entry, std::optional<CalendarTime> created);
+
+// The entry's own creation time as wall-clock fields; empty where it has none.
+std::optional<CalendarTime> EntryLocalTime(const FileHost& files, const FindEntry& entry);
+
 }  // namespace vidmend

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "display_aspect.h"
 #include "host.h"
+#include "recording_time.h"
 
 namespace vidmend {
 
@@ -28,6 +31,11 @@ struct CopyOptions {
   // Without overwrite: a copy whose name another file holds takes the first
   // free name of NAME-1.EXT, NAME-2.EXT, ...
   bool keepBoth = false;
+  // Which time names and dates each copy.
+  TimeFrom timeFrom = TimeFrom::Auto;
+  // The aspect that every sequence header of every recording is set to;
+  // empty: the one its sidecar tells, where it has a valid one.
+  std::optional<DisplayAspect> forcedAspect;
 };
 
 // Checks of each copy beyond the copy pass's own.

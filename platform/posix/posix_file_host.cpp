@@ -317,6 +317,12 @@ std::optional<CalendarTime> PosixFileHost::LocalTime(std::int64_t timeCreate) co
   return CalendarFromSeconds(timeCreate);
 }
 
+bool PosixFileHost::FileTimeOfWallClock(const CalendarTime& local, FileTime& time) {
+  time.value = SecondsFromCalendar(local) - sources_.nowOffsetSeconds();
+  time.nanoseconds = 0;
+  return true;
+}
+
 // A folder made here is put on disk with its parent before any copy goes into
 // it; where that fails it is taken away again, so that a Retry makes and
 // flushes it anew.

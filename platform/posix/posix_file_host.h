@@ -73,6 +73,9 @@ class PosixFileHost : public FileHost {
   // timeCreate counts wall-clock seconds as if they were UTC, so its calendar
   // fields are the UTC fields of the count.
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override;
+  // The UTC moment that the offset from UTC in force now turns into local:
+  // the wall-clock time a search reads back from a file that is not on a card.
+  bool FileTimeOfWallClock(const CalendarTime& local, FileTime& time) override;
 
   bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;

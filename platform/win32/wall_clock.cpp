@@ -28,4 +28,16 @@ std::optional<std::int64_t> WallClockSecondsFromUtcTicks(FileTimeTicks utc) {
   return SecondsFromTicks(localTicks);
 }
 
+std::optional<FileTimeTicks> UtcTicksFromWallClockSeconds(std::int64_t wallClock) {
+  if (wallClock < -kEpochDifference) return std::nullopt;
+  const FileTimeTicks ticks =
+      static_cast<FileTimeTicks>(wallClock + kEpochDifference) * kTicksPerSecond;
+  FILETIME local;
+  local.dwLowDateTime = static_cast<DWORD>(ticks);
+  local.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  FILETIME utc;
+  if (!LocalFileTimeToFileTime(&local, &utc)) return std::nullopt;
+  return (static_cast<FileTimeTicks>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+}
+
 }  // namespace vidmend

@@ -21,6 +21,10 @@ using FileTimeTicks = std::uint64_t;
 // system keeps no creation time) and where the shift fails.
 std::optional<std::int64_t> WallClockSecondsFromUtcTicks(FileTimeTicks utc);
 
+// The inverse: UTC ticks of wall-clock seconds since 1970; empty for a time
+// before 1601 and where the shift fails.
+std::optional<FileTimeTicks> UtcTicksFromWallClockSeconds(std::int64_t wallClock);
+
 // Seconds since 1970 of a tick count, rounded towards the past.
 std::int64_t SecondsFromTicks(FileTimeTicks ticks);
 

@@ -235,6 +235,14 @@ std::optional<CalendarTime> Win32FileHost::LocalTime(std::int64_t timeCreate) co
   return CalendarFromSeconds(timeCreate);
 }
 
+bool Win32FileHost::FileTimeOfWallClock(const CalendarTime& local, FileTime& time) {
+  const std::optional<FileTimeTicks> utc = UtcTicksFromWallClockSeconds(SecondsFromCalendar(local));
+  if (!utc) return Fail(ERROR_INVALID_PARAMETER);
+  time.value = static_cast<std::int64_t>(*utc);
+  time.nanoseconds = 0;
+  return true;
+}
+
 bool Win32FileHost::MakeDirectory(const std::string& path) {
   if (CreateDirectoryA(path.c_str(), nullptr)) return true;
   const DWORD error = GetLastError();

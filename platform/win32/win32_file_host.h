@@ -73,6 +73,9 @@ class Win32FileHost : public FileHost {
   // timeCreate counts wall-clock seconds as if they were UTC, so its calendar
   // fields are the UTC fields of the count.
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override;
+  // The UTC moment that the offset in force now turns into local, as the
+  // search reads a creation time.
+  bool FileTimeOfWallClock(const CalendarTime& local, FileTime& time) override;
 
   // The file system journals the new entry; the folder is not flushed apart.
   bool MakeDirectory(const std::string& path) override;

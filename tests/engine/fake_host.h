@@ -308,6 +308,12 @@ class FakeFileHost : public FileHost {
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
     return CalendarFromSeconds(timeCreate);
   }
+  // Wall-clock fields are counted as if they were UTC, as LocalTime reads them.
+  bool FileTimeOfWallClock(const CalendarTime& local, FileTime& time) override {
+    calls.push_back("FileTimeOfWallClock");
+    time.value = SecondsFromCalendar(local);
+    return true;
+  }
   bool MakeDirectory(const std::string& path) override {
     calls.push_back("MakeDirectory " + path);
     if (Fails("MakeDirectory", path)) return false;

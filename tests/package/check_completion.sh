@@ -59,6 +59,10 @@ case $shell in
     check 'ignore' --on-error = i
     check '--on-error=abort --on-error=ask' --on-error=a
     check '--keep-both' --ke
+    check 'auto file sidecar' --time-from = ''
+    check 'sidecar' --time-from s
+    check '16:9 4:3 sidecar' --aspect = ''
+    check '--aspect=4:3' --aspect=4
     check 'mpg' -e ''
     check "$scratch/card $scratch/copies" "$scratch/c"
     check "$scratch/card $scratch/cards.txt $scratch/copies" --check "$scratch/c"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calendar_time.h"
 #include "mount_table.h"
 #include "posix_file_host.h"
 #include "scratch_folder.h"
@@ -131,6 +132,18 @@ class SearchTimeTest : public ::testing::Test {
     return entry.timeCreate;
   }
 
+  // The wall-clock fields that a search through host names the recording
+  // after, as "2009-06-27 09:33:50", or why there are none.
+  std::string SearchedFields(PosixFileHost& host) {
+    FindEntry entry;
+    const SearchHandle search = host.FindFirst(folder_ / "*.mpg", entry);
+    if (search == kInvalidHandle) return "no entry";
+    host.FindClose(search);
+    if (!entry.timeCreate) return "no time";
+    const auto fields = host.LocalTime(*entry.timeCreate);
+    return fields ? CalendarText(*fields) : "no fields";
+  }
+
   std::string Line(const std::string& fsType, const std::string& options) const {
     return "36 35 " + device_ + " / /media/card rw - " + fsType + " /dev/sdb1 " + options;
   }
@@ -165,19 +178,22 @@ TEST_F(SearchTimeTest, AddsTheMountOrCurrentOffsetToTheCreationTime) {
 TEST_F(SearchTimeTest, NameShowsTheCardsWallClock) {
   PosixFileHost host(TimeZoneSources{[this] { return Line("vfat", "rw,time_offset=120"); },
                                      [] { return std::int64_t{0}; }, [] { return 0; }});
-  FindEntry entry;
-  const SearchHandle search = host.FindFirst(folder_ / "*.mpg", entry);
-  ASSERT_NE(search, kInvalidHandle);
-  host.FindClose(search);
-  ASSERT_TRUE(entry.timeCreate.has_value());
-  const auto fields = host.LocalTime(*entry.timeCreate);
-  ASSERT_TRUE(fields.has_value());
-  EXPECT_EQ(fields->year, 2009);
-  EXPECT_EQ(fields->month, 6);
-  EXPECT_EQ(fields->day, 27);
-  EXPECT_EQ(fields->hour, 9);
-  EXPECT_EQ(fields->minute, 33);
-  EXPECT_EQ(fields->second, 50);
+  EXPECT_EQ(SearchedFields(host), "2009-06-27 09:33:50");
+}
+
+// A copy dated after a sidecar's wall-clock fields reads back as those fields
+// by the search of a later pass, in every season.
+TEST_F(SearchTimeTest, WallClockFieldsGivenToAFileReadBackAlike) {
+  for (const std::int64_t nowOffset : {std::int64_t{0}, std::int64_t{3600}, std::int64_t{-18000}}) {
+    SCOPED_TRACE(nowOffset);
+    PosixFileHost host(TimeZoneSources{[this] { return Line("ext4", "rw"); },
+                                       [=] { return nowOffset; }, [] { return 0; }});
+    FileTime time;
+    ASSERT_TRUE(host.FileTimeOfWallClock(CalendarTime{2009, 6, 27, 9, 33, 50}, time));
+    const struct timespec times[2] = {{time.value, 0}, {time.value, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder_ / "MOV001.MPG").c_str(), times, 0), 0);
+    EXPECT_EQ(SearchedFields(host), "2009-06-27 09:33:50");
+  }
 }
 
 TEST_F(SearchTimeTest, EntryWithoutTimeHasNone) {

@@ -1,0 +1,37 @@
+#include "recording_sidecar.h"
+
+#include "movie_sidecar.h"
+
+namespace vidmend {
+
+SidecarFacts PassSidecars::Of(FileHost& files, const std::string& folder,
+                              const FindEntry& entry, TimeFrom timeFrom,
+                              const std::optional<DisplayAspect>& forcedAspect,
+                              const std::optional<CalendarTime>& fileTime) {
+  SidecarFacts facts;
+  facts.aspect = forcedAspect;
+  if (timeFrom == TimeFrom::File && forcedAspect) {
+    facts.time = ChooseRecordingTime(timeFrom, {}, nullptr, fileTime);
+    return facts;
+  }
+  if (folder_ != folder) {
+    folder_ = folder;
+    sidecars_.Load(files, folder);
+  }
+  const std::optional<SidecarEntry> found = sidecars_.SidecarOf(entry.name);
+  std::optional<MovieSidecar> sidecar;
+  if (found) {
+    facts.sidecarName = found->name;
+    sidecar = ReadMovieSidecar(files, folder + found->name, found->size);
+    if (sidecar->valid) facts.sidecarAspect = sidecar->aspect;
+    if (!facts.aspect) facts.aspect = facts.sidecarAspect;
+  }
+  facts.time = ChooseRecordingTime(timeFrom, facts.sidecarName,
+                                   sidecar ? &*sidecar : nullptr, fileTime);
+  if (sidecars_.Error() != 0 && facts.time.note.empty()) {
+    facts.time.note = kSidecarsNotListed;
+  }
+  return facts;
+}
+
+}  // namespace vidmend
