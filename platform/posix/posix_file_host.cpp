@@ -332,7 +332,8 @@ bool PosixFileHost::MakeDirectory(const std::string& path) {
     struct stat st {};
     if (error != EEXIST) return Fail(error);
     // Something stands there: only a look at it tells whether it is a folder.
-    if (stat(path.c_str(), &st) != 0) return Fail(errno);
+    // A link that leads nowhere is still something standing at the name.
+    if (stat(path.c_str(), &st) != 0) return Fail(errno == ENOENT ? EEXIST : errno);
     return S_ISDIR(st.st_mode) || Fail(ENOTDIR);
   }
   if (const int error = SyncFolder(path)) {
