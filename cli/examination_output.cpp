@@ -94,6 +94,7 @@ std::string AspectFacts(const RecordingReport& report) {
   if (report.sidecarTime) {
     text += (text.empty() ? "" : ", ") + std::string("recorded ") + CalendarText(*report.sidecarTime);
   }
+  if (report.fileTime) text += ", file time " + CalendarText(*report.fileTime);
   return Joined(text, Escaped(report.sidecarNote));
 }
 
@@ -152,6 +153,7 @@ std::string JsonAspect(const RecordingReport& report) {
   if (report.sidecarTime) {
     text += ", \"sidecarTime\": \"" + CalendarText(*report.sidecarTime) + "\"";
   }
+  if (report.fileTime) text += ", \"fileTime\": \"" + CalendarText(*report.fileTime) + "\"";
   if (!report.sidecarNote.empty()) text += ", \"sidecarNote\": " + JsonString(report.sidecarNote);
   return text;
 }

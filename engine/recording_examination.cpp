@@ -45,11 +45,15 @@ class Examiner : public WalkVisitor {
  private:
   bool File(const std::string& path) {
     if (listener_.StopRequested()) return false;
-    const SidecarFacts facts = SidecarOf(path);
+    const std::optional<CalendarTime> fileTime = FileTimeOf(path);
+    const SidecarFacts facts = SidecarOf(path, fileTime);
     if (auto report =
             ExamineRecording(files_, path, request_.mode, examined_, stopped_, facts.aspect)) {
       report->sidecarAspect = facts.sidecarAspect;
-      if (facts.time.fromSidecar) report->sidecarTime = facts.time.time;
+      if (facts.time.fromSidecar) {
+        report->sidecarTime = facts.time.time;
+        report->fileTime = fileTime;
+      }
       report->sidecarNote = facts.time.note;
       listener_.FileExamined(*report);
     }
@@ -58,14 +62,25 @@ class Examiner : public WalkVisitor {
 
   // What the sidecar beside the recording at path tells. A path may be
   // typed with '/' where the host's separator is another.
-  SidecarFacts SidecarOf(const std::string& path) {
+  SidecarFacts SidecarOf(const std::string& path, const std::optional<CalendarTime>& fileTime) {
     const char separator = folders_.Separator();
     const std::size_t cut = path.find_last_of(std::string("/") + separator);
     const std::string folder =
         cut == std::string::npos ? std::string(".") + separator : path.substr(0, cut + 1);
     FindEntry entry;
     entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
-    return sidecars_.Of(folders_, folder, entry, TimeFrom::Auto, request_.forcedAspect, {});
+    return sidecars_.Of(folders_, folder, entry, TimeFrom::Auto, request_.forcedAspect, fileTime);
+  }
+
+  // The file's own creation time as wall-clock fields, as a search of its
+  // name delivers it; empty where none does.
+  std::optional<CalendarTime> FileTimeOf(const std::string& path) {
+    FindEntry seen;
+    const SearchHandle search = folders_.FindFirst(path, seen);
+    if (search == kInvalidHandle) return std::nullopt;
+    folders_.FindClose(search);
+    if (!seen.timeCreate) return std::nullopt;
+    return folders_.LocalTime(*seen.timeCreate);
   }
 
   FileHost& folders_;

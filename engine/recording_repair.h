@@ -58,6 +58,8 @@ struct RecordingReport {
   std::optional<DisplayAspect> sidecarAspect;
   std::optional<CalendarTime> sidecarTime;  // the camera's clock at its start
   std::string sidecarNote;
+  // The file's own creation time, told beside the sidecar's.
+  std::optional<CalendarTime> fileTime;
 };
 
 // Files examined so far in a run, by volume and index.

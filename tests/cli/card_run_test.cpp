@@ -90,12 +90,16 @@ TEST_F(CardRunTest, ARepairSetsTheSidecarsAspectInPlace) {
   EXPECT_TRUE(checked.exited && checked.exitCode == 4) << Describe(checked);
   EXPECT_NE(checked.out.find("needs repair: " + path + ": aspect 4:3->16:9 in "),
             std::string::npos) << checked.out;
-  EXPECT_NE(checked.out.find("[coded 720x576, announces 4:3, sidecar 16:9, recorded 2009-06-27 09:33:50]"), std::string::npos)
+  // The sidecar's time and the file's own, told side by side.
+  EXPECT_NE(checked.out.find("[coded 720x576, announces 4:3, sidecar 16:9, recorded "
+                             "2009-06-27 09:33:50, file time 2009-06-27 09:33:50]"),
+            std::string::npos)
       << checked.out;
   const CliResult json = Run({"--check", "--json", path});
   EXPECT_NE(json.out.find("\"announcedAspect\": \"4:3\", \"wantedAspect\": \"16:9\""),
             std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"sidecarAspect\": \"16:9\", \"sidecarTime\": \"2009-06-27 09:33:50\""),
+  EXPECT_NE(json.out.find("\"sidecarAspect\": \"16:9\", \"sidecarTime\": \"2009-06-27 09:33:50\", "
+                          "\"fileTime\": \"2009-06-27 09:33:50\""),
             std::string::npos) << json.out;
 
   const CliResult repaired = Run({"--repair", "-e", "MOD", source});
