@@ -9,7 +9,7 @@ namespace {
 
 enum class Takes { Nothing, Value, OptionalValue };
 
-struct OptionSpec {
+struct KnownOption {
   OptionId id;
   const char* longName;
   char shortName;  // 0 for none
@@ -17,7 +17,7 @@ struct OptionSpec {
 };
 
 // One line per option; a new option needs one line here.
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {OptionId::Extension, "extension", 'e', Takes::Value},
     {OptionId::TargetExtension, "target-extension", 't', Takes::Value},
     {OptionId::Recursive, "recursive", 'r', Takes::Nothing},
@@ -51,16 +51,16 @@ int CodeOf(std::size_t index) {
                                    : kFirstLongOnlyCode + static_cast<int>(index);
 }
 
-const OptionSpec* SpecOfCode(int code) {
+const KnownOption* KnownOptionOfCode(int code) {
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
     if (CodeOf(i) == code) return &kOptions[i];
   }
   return nullptr;
 }
 
-const OptionSpec& SpecOf(OptionId id) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.id == id) return spec;
+const KnownOption& KnownOptionOf(OptionId id) {
+  for (const KnownOption& known : kOptions) {
+    if (known.id == id) return known;
   }
   return kOptions[0];
 }
@@ -69,11 +69,11 @@ std::string ShortOptionString() {
   // Operands come back in their place ('-'), whatever POSIXLY_CORRECT says; a
   // missing value is told apart from an unknown option (':').
   std::string text = "-:";
-  for (const OptionSpec& spec : kOptions) {
-    if (!spec.shortName) continue;
-    text += spec.shortName;
-    if (spec.takes == Takes::Value) text += ":";
-    if (spec.takes == Takes::OptionalValue) text += "::";
+  for (const KnownOption& known : kOptions) {
+    if (!known.shortName) continue;
+    text += known.shortName;
+    if (known.takes == Takes::Value) text += ":";
+    if (known.takes == Takes::OptionalValue) text += "::";
   }
   return text;
 }
@@ -95,9 +95,9 @@ std::vector<option> LongOptions() {
 std::string LongOptionFault(const std::string& word) {
   const std::string name = word.substr(2, word.find('=') - 2);
   std::vector<std::string> candidates;
-  for (const OptionSpec& spec : kOptions) {
-    if (std::strncmp(spec.longName, name.c_str(), name.size()) == 0) {
-      candidates.push_back(std::string("--") + spec.longName);
+  for (const KnownOption& known : kOptions) {
+    if (std::strncmp(known.longName, name.c_str(), name.size()) == 0) {
+      candidates.push_back(std::string("--") + known.longName);
     }
   }
   if (candidates.size() < 2) return "unknown option --" + name;
@@ -110,10 +110,10 @@ std::string LongOptionFault(const std::string& word) {
 
 // The message for getopt_long's complaint about the argument word.
 std::string Fault(int knownCode, const char* word) {
-  if (const OptionSpec* spec = knownCode ? SpecOfCode(knownCode) : nullptr) {
+  if (const KnownOption* known = knownCode ? KnownOptionOfCode(knownCode) : nullptr) {
     // A known option fails only for its value: missing, or given to a flag.
-    return "option " + OptionName(spec->id) +
-           (spec->takes == Takes::Value ? " needs a value" : " takes no value");
+    return "option " + OptionName(known->id) +
+           (known->takes == Takes::Value ? " needs a value" : " takes no value");
   }
   if (knownCode) return std::string("unknown option -") + static_cast<char>(knownCode);
   return LongOptionFault(word);
@@ -148,25 +148,25 @@ Arguments ReadArguments(const std::vector<std::string>& arguments) {
     }
     std::optional<std::string> value;
     if (optarg) value = optarg;
-    result.options.push_back({SpecOfCode(code)->id, value});
+    result.options.push_back({KnownOptionOfCode(code)->id, value});
   }
   for (int i = optind; i < argc; ++i) result.operands.push_back(argv[i]);
   return result;
 }
 
 std::string OptionName(OptionId id) {
-  const OptionSpec& spec = SpecOf(id);
-  std::string name = std::string("--") + spec.longName;
-  if (spec.shortName) name += std::string(" (-") + spec.shortName + ")";
+  const KnownOption& known = KnownOptionOf(id);
+  std::string name = std::string("--") + known.longName;
+  if (known.shortName) name += std::string(" (-") + known.shortName + ")";
   return name;
 }
 
 std::string AttachedForms(OptionId id, const std::string& value) {
-  const OptionSpec& spec = SpecOf(id);
-  const std::string longForm = std::string("--") + spec.longName + "=" + value;
-  if (!spec.shortName) return longForm;
-  const std::string gap = spec.takes == Takes::OptionalValue ? "" : " ";
-  return std::string("-") + spec.shortName + gap + value + " or " + longForm;
+  const KnownOption& known = KnownOptionOf(id);
+  const std::string longForm = std::string("--") + known.longName + "=" + value;
+  if (!known.shortName) return longForm;
+  const std::string gap = known.takes == Takes::OptionalValue ? "" : " ";
+  return std::string("-") + known.shortName + gap + value + " or " + longForm;
 }
 
 std::string RepeatedValueFault(const Arguments& arguments) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "aspect_mending.h"
+#include "ratio_mending.h"
 #include "host.h"
 
 namespace vidmend {

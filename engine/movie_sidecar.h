@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "display_aspect.h"
+#include "display_ratio.h"
 #include "host.h"
 #include "recording_files.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "aspect_mending.h"
-#include "display_aspect.h"
+#include "ratio_mending.h"
+#include "display_ratio.h"
 #include "recording_files.h"
 
 namespace vidmend {

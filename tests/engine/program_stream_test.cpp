@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display_aspect.h"
+#include "display_ratio.h"
 #include "program_stream_bytes.h"
 
 namespace vidmend {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display_aspect.h"
+#include "display_ratio.h"
 #include "media_tools.h"
 #include "program_stream.h"
 #include "scratch_folder.h"

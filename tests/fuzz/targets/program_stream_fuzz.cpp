@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "aspect_mending.h"
-#include "display_aspect.h"
+#include "ratio_mending.h"
+#include "display_ratio.h"
 #include "fuzz_check.h"
 #include "program_stream.h"
 

@@ -1,4 +1,4 @@
-#include "aspect_mending.h"
+#include "ratio_mending.h"
 
 #include <gtest/gtest.h>
 

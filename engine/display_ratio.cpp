@@ -1,4 +1,4 @@
-#include "display_aspect.h"
+#include "display_ratio.h"
 
 namespace vidmend {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display_aspect.h"
+#include "display_ratio.h"
 #include "program_stream.h"
 
 namespace vidmend {
