@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "program_stream.h"
+#include "formats/program_stream.h"
 
 using Clock = std::chrono::steady_clock;
 

@@ -4,9 +4,17 @@
 #include <cstdint>
 #include <string>
 
-#include "host.h"
-
 namespace vidmend {
+
+// Broken-down local wall-clock time; month 1-12, day 1-31.
+struct CalendarTime {
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
 
 // The UTC calendar fields of seconds since 1970-01-01 00:00:00; negative counts
 // are the times before it. Valid for every count whose year fits in 64 bits.

@@ -5,7 +5,7 @@
 
 #include "existing_copy.h"
 #include "mended_chunk.h"
-#include "picture_format.h"
+#include "formats/picture_format.h"
 #include "prompts.h"
 #include "recording_sidecar.h"
 #include "target_name.h"

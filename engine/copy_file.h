@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display_ratio.h"
+#include "formats/display_ratio.h"
 #include "content_hash.h"
 #include "folder_walk.h"
 #include "host.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "display_ratio.h"
+#include "formats/display_ratio.h"
 #include "host.h"
 #include "target_name.h"
 

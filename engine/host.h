@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "calendar_time.h"
+
 namespace vidmend {
 
 // The host's code for the last failure: errno on POSIX, GetLastError() on Windows.
@@ -42,16 +44,6 @@ struct FindEntry {
   ErrorCode timeError = 0;
   // The host's id of the file the search saw; empty where it cannot tell.
   std::string fileId{};
-};
-
-// Broken-down local wall-clock time; month 1-12, day 1-31.
-struct CalendarTime {
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
 };
 
 // A file's creation time, carried unchanged from a source to its copy. The

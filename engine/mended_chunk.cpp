@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "picture_format.h"
+#include "formats/picture_format.h"
 
 namespace vidmend {
 

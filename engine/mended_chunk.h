@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ratio_mending.h"
+#include "formats/ratio_mending.h"
 #include "host.h"
 
 namespace vidmend {

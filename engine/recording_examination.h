@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display_ratio.h"
+#include "formats/display_ratio.h"
 #include "host.h"
 #include "recording_files.h"
 #include "recording_repair.h"

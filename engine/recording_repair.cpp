@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kept_times.h"
-#include "picture_format.h"
+#include "formats/picture_format.h"
 
 namespace vidmend {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "ratio_mending.h"
-#include "display_ratio.h"
+#include "formats/ratio_mending.h"
+#include "formats/display_ratio.h"
 #include "recording_files.h"
 
 namespace vidmend {

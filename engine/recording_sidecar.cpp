@@ -1,6 +1,6 @@
 #include "recording_sidecar.h"
 
-#include "movie_sidecar.h"
+#include "sidecar_file.h"
 
 namespace vidmend {
 

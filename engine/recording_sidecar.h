@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "display_ratio.h"
+#include "formats/display_ratio.h"
 #include "folder_sidecars.h"
 #include "host.h"
 #include "recording_time.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host.h"
-#include "movie_sidecar.h"
+#include "formats/movie_sidecar.h"
 
 namespace vidmend {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "display_ratio.h"
+#include "formats/display_ratio.h"
 #include "host.h"
 #include "recording_time.h"
 

@@ -2,7 +2,7 @@
 // the aspect's mending in a copy, a check and a repair.
 #pragma once
 
-#include "picture_format.h"
+#include "formats/picture_format.h"
 #include "program_stream_bytes.h"
 
 namespace vidmend::testing {

@@ -2,7 +2,7 @@
 
 #include "camcorder_pack.h"
 #include "card_pass.h"
-#include "picture_format.h"
+#include "formats/picture_format.h"
 #include "vidmend.h"
 
 namespace vidmend::testing {

@@ -6,7 +6,7 @@
 #include "camcorder_pack.h"
 #include "card_pass.h"
 #include "existing_copy.h"
-#include "picture_format.h"
+#include "formats/picture_format.h"
 
 namespace vidmend::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "movie_sidecar.h"
+#include "sidecar_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "program_stream.h"
+#include "formats/program_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display_ratio.h"
+#include "formats/display_ratio.h"
 #include "program_stream_bytes.h"
 
 namespace vidmend {

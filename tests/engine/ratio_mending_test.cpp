@@ -1,11 +1,11 @@
-#include "ratio_mending.h"
+#include "formats/ratio_mending.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "picture_format.h"
+#include "formats/picture_format.h"
 #include "card_recording.h"
 #include "program_stream_bytes.h"
 

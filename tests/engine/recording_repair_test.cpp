@@ -11,7 +11,7 @@
 #include "camcorder_pack.h"
 #include "fake_recording_files.h"
 #include "kept_times.h"
-#include "picture_format.h"
+#include "formats/picture_format.h"
 #include "recording_examination.h"
 
 namespace vidmend {

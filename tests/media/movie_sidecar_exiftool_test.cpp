@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "media_tools.h"
-#include "movie_sidecar.h"
+#include "formats/movie_sidecar.h"
 #include "movie_sidecar_bytes.h"
 #include "scratch_folder.h"
 

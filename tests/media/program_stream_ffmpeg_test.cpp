@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "display_ratio.h"
+#include "formats/display_ratio.h"
 #include "media_tools.h"
-#include "program_stream.h"
+#include "formats/program_stream.h"
 #include "scratch_folder.h"
 
 namespace vidmend {

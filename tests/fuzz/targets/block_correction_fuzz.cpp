@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "picture_format.h"
+#include "formats/picture_format.h"
 
 using namespace vidmend;
 

@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "ratio_mending.h"
-#include "display_ratio.h"
+#include "formats/ratio_mending.h"
+#include "formats/display_ratio.h"
 #include "fuzz_check.h"
-#include "program_stream.h"
+#include "formats/program_stream.h"
 
 using namespace vidmend;
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "fuzz_check.h"
-#include "movie_sidecar.h"
+#include "formats/movie_sidecar.h"
 
 using namespace vidmend;
 

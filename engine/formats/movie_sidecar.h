@@ -9,9 +9,8 @@
 #include <span>
 #include <string>
 
+#include "calendar_time.h"
 #include "display_ratio.h"
-#include "host.h"
-#include "recording_files.h"
 
 namespace vidmend {
 
@@ -24,7 +23,7 @@ inline constexpr std::size_t kSidecarFieldBytes = 0x86;
 struct MovieSidecar {
   bool valid = false;
   std::string problem;  // why it is not valid: "size field 512, file 300 bytes"
-  ErrorCode error = 0;  // the host's code where the file could not be read
+  unsigned long error = 0;  // the host's code where the file could not be read
   // The camera's wall-clock time, to the second (milliseconds dropped).
   CalendarTime time;
   std::uint32_t durationMs = 0;
@@ -38,14 +37,5 @@ struct MovieSidecar {
 // are filled only when it is valid: the "V6" mark, a size field equal to
 // fileSize and a real date and time in 1990-2099.
 MovieSidecar ParseMovieSidecar(std::span<const std::uint8_t> head, std::uint64_t fileSize);
-
-// Reads the sidecar at path through files. A file that cannot be opened or
-// read, or is not a regular file, is not valid, with the host's reason.
-MovieSidecar ReadMovieSidecar(RecordingFiles& files, const std::string& path);
-
-// The same through the copy pass's host, for a regular file of size bytes as
-// its directory entry tells; where it cannot be read, the problem is "cannot
-// be read" with the host's code in error.
-MovieSidecar ReadMovieSidecar(FileHost& files, const std::string& path, std::uint64_t size);
 
 }  // namespace vidmend
