@@ -66,8 +66,14 @@ PlayList ParsePlayList(std::span<const std::uint8_t> bytes) {
   if (start > size || size - start < kFirstItem) {
     return Invalid("play list at " + std::to_string(start) + " runs past the end");
   }
-  const std::size_t end = start + 4 + Big32(b + start);
-  if (end > size) return Invalid("play list at " + std::to_string(start) + " runs past the end");
+  const std::size_t length = Big32(b + start);
+  if (length > size - start - 4) {
+    return Invalid("play list at " + std::to_string(start) + " runs past the end");
+  }
+  const std::size_t end = start + 4 + length;
+  if (end < start + kFirstItem) {
+    return Invalid("play list at " + std::to_string(start) + " too short");
+  }
 
   PlayList list;
   const std::size_t count = Big16(b + start + kItemCount);
