@@ -15,19 +15,6 @@ using namespace vidmend::testing;
 
 Bytes ClockSei(const ClockFields& fields) { return SeiUnit({{5, MdpmPayload(fields)}}); }
 
-ClockFields Clock(std::uint8_t zone, std::uint8_t yearLow, std::uint8_t month, std::uint8_t day,
-                  std::uint8_t hour, std::uint8_t minute, std::uint8_t second) {
-  ClockFields f;
-  f.zone = zone;
-  f.yearLow = yearLow;
-  f.month = month;
-  f.day = day;
-  f.hour = hour;
-  f.minute = minute;
-  f.second = second;
-  return f;
-}
-
 struct Outcome {
   CameraClock clock;
   bool done = false;
@@ -105,6 +92,9 @@ TEST(CameraClockReader, ReadsTheClockWhereverTheCameraPutsIt) {
        "2009-06-27 09:33:50 +09:00"},
       {"split over many small PES packets", {{encoderFirst}},
        {.boundedPes = true, .maxPesPayload = 5}, "2009-06-27 09:33:50 +09:00"},
+      {"after an SEI unit longer than is read", {{SeiUnit({{5, EncoderUserData(100'000)}})},
+                                                 {ClockSei(plain)}}, {},
+       "2009-06-27 09:33:50 +09:00"},
       {"the first clock counts", {{ClockSei(plain)}, {ClockSei(Clock(0x12, 0x09, 1, 1, 1, 1, 1))}},
        {}, "2009-06-27 09:33:50 +09:00"},
       {"month not BCD", {{ClockSei(Clock(0x12, 0x09, 0x1A, 0x01, 0, 0, 0))}}, {},

@@ -27,6 +27,21 @@ struct ClockFields {
   int countMore = 0;  // added to the count written, beyond the entries that follow
 };
 
+// A clock of the 2000s: zone byte, then each field in BCD.
+inline ClockFields Clock(std::uint8_t zone, std::uint8_t yearLow, std::uint8_t month,
+                         std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                         std::uint8_t second) {
+  ClockFields f;
+  f.zone = zone;
+  f.yearLow = yearLow;
+  f.month = month;
+  f.day = day;
+  f.hour = hour;
+  f.minute = minute;
+  f.second = second;
+  return f;
+}
+
 inline const Bytes& ClockUuid() {
   static const Bytes uuid = {0x17, 0xEE, 0x8C, 0x60, 0xF8, 0x4D, 0x11, 0xD9,
                              0x8C, 0xD6, 0x08, 0x00, 0x20, 0x0C, 0x9A, 0x66};
@@ -170,6 +185,8 @@ struct MuxOptions {
                                       // first packet, which can push its PES header into the next
   std::size_t maxPesPayload = 0;      // where not 0, each access unit is cut into PES packets
                                       // of at most this many bytes
+  std::size_t moreProgramInfo = 0;    // descriptors of about this many bytes more in the
+                                      // program map, which then spans packets
 };
 
 constexpr std::uint16_t kMapPid = 0x0100;
@@ -255,7 +272,7 @@ class TransportStreamBytes {
                                    static_cast<std::uint8_t>(crc)});
     Bytes payload = {0x00};  // pointer field
     payload.insert(payload.end(), section.begin(), section.end());
-    payload.resize(184, 0xFF);
+    payload.resize((payload.size() + 183) / 184 * 184, 0xFF);
     Packets(pid, payload, 0);
   }
 
@@ -277,6 +294,16 @@ class TransportStreamBytes {
     Bytes s = {0x02, 0, 0, 0x00, 0x01, 0xC1, 0x00, 0x00,
                static_cast<std::uint8_t>(0xE0 | kVideoPid >> 8), kVideoPid & 0xFF,
                0xF0, 0x06, 0x05, 0x04, 'H', 'D', 'M', 'V'};  // program_info: a registration
+    for (std::size_t more = o_.moreProgramInfo; more > 0;) {
+      const std::size_t n = std::min<std::size_t>(more, 200);
+      s.push_back(0x88);
+      s.push_back(static_cast<std::uint8_t>(n));
+      s.insert(s.end(), n, 0x5A);
+      more -= n;
+    }
+    const std::size_t infoLength = s.size() - 12;
+    s[10] = static_cast<std::uint8_t>(0xF0 | infoLength >> 8);
+    s[11] = static_cast<std::uint8_t>(infoLength & 0xFF);
     if (o_.audio) {
       s.insert(s.end(), {0x81, static_cast<std::uint8_t>(0xE0 | kAudioPid >> 8), kAudioPid & 0xFF,
                          0xF0, 0x03, 0x81, 0x01, 0x00});

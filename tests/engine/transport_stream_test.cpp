@@ -98,6 +98,7 @@ TEST(TransportStreamReader, HandsOnTheVideoAsItWasMuxed) {
       {"PES header pushed into the next packet",
        {.packetSize = 192, .pesHeaderStuffing = 3, .firstAdaptation = 180}},
       {"small PES packets", {.boundedPes = true, .maxPesPayload = 7}},
+      {"a program map over three packets", {.moreProgramInfo = 450}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
