@@ -136,7 +136,10 @@ inline Bytes SeiUnit(const std::vector<SeiPayload>& messages) {
 // holds many zero bytes (escaped).
 class H264StreamBytes {
  public:
-  explicit H264StreamBytes(std::uint32_t seed = 5) : random_(seed) {}
+  // zeroOneIn: one slice byte in so many is zero (compressed pictures hold
+  // about one in 256; more zeros try the start code search harder).
+  explicit H264StreamBytes(std::uint32_t seed = 5, unsigned zeroOneIn = 3)
+      : random_(seed), zeroOneIn_(zeroOneIn) {}
 
   H264StreamBytes& AccessUnit(const std::vector<Bytes>& seiUnits = {}, std::size_t sliceBytes = 400) {
     Bytes unit = NalUnit(0x09, {0xF0});
@@ -152,7 +155,7 @@ class H264StreamBytes {
     for (const Bytes& sei : seiUnits) unit.insert(unit.end(), sei.begin(), sei.end());
     Bytes slice = {0x88, 0x84};
     for (std::size_t i = 0; i < sliceBytes; ++i) {
-      slice.push_back(random_() % 3 == 0 ? 0 : static_cast<std::uint8_t>(random_()));
+      slice.push_back(random_() % zeroOneIn_ == 0 ? 0 : static_cast<std::uint8_t>(random_()));
     }
     slice.push_back(0x80);
     const Bytes sliceUnit = NalUnit(first ? 0x65 : 0x41, slice);
@@ -171,6 +174,7 @@ class H264StreamBytes {
 
  private:
   std::mt19937 random_;
+  unsigned zeroOneIn_;
 };
 
 // How the transport stream is put together.
