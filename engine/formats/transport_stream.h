@@ -50,8 +50,8 @@ class TransportStreamReader {
   // that are not looked at.
   bool Feed(std::span<const std::uint8_t> bytes);
 
-  // Empty until enough bytes were fed to tell, and where they are no
-  // transport stream.
+  // Empty until kLayoutBytes were fed (a shorter stream is not read), and
+  // where they are no transport stream.
   std::optional<PacketLayout> Layout() const { return layout_; }
   VideoCoding Coding() const { return coding_; }
   // Why nothing more is to be learned: "no transport stream", "no H.264 or
