@@ -101,6 +101,7 @@ class TransportStreamReader {
   bool inSection_ = false;
   std::uint16_t videoPid_ = 0;
   bool haveVideoPid_ = false;
+  int videoCounter_ = -1;  // the continuity counter of the video's last packet
 
   // The video PES packet being read: its fixed header is collected, the rest
   // of its header skipped, then its payload handed on.
