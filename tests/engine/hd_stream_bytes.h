@@ -76,7 +76,9 @@ inline Bytes Ga94Payload() {
 inline Bytes EncoderUserData(std::size_t size) {
   Bytes p = {0xDC, 0x45, 0xE9, 0xBD, 0xE6, 0xD9, 0x48, 0xB7,
              0x96, 0x2C, 0xD8, 0x20, 0xD9, 0x23, 0xEE, 0xEF};
-  for (std::size_t i = 0; p.size() < size; ++i) p.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  for (std::size_t i = 0; p.size() < size; ++i) {
+    p.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  }
   return p;
 }
 
@@ -141,7 +143,8 @@ class H264StreamBytes {
   explicit H264StreamBytes(std::uint32_t seed = 5, unsigned zeroOneIn = 3)
       : random_(seed), zeroOneIn_(zeroOneIn) {}
 
-  H264StreamBytes& AccessUnit(const std::vector<Bytes>& seiUnits = {}, std::size_t sliceBytes = 400) {
+  H264StreamBytes& AccessUnit(const std::vector<Bytes>& seiUnits = {},
+                              std::size_t sliceBytes = 400) {
     Bytes unit = NalUnit(0x09, {0xF0});
     const bool first = units.empty();
     if (first) {
@@ -181,7 +184,8 @@ class H264StreamBytes {
 struct MuxOptions {
   std::size_t packetSize = 188;       // or 192, with a 4-byte arrival time before each packet
   std::uint8_t videoType = 0x1B;      // stream type of the video in the program map
-  bool audio = true;                  // an audio stream listed first, its packets between the video's
+  bool audio = true;                  // an audio stream listed first, its packets between
+                                      // the video's
   bool videoListed = true;            // false: the map lists the audio only
   bool boundedPes = false;            // PES_packet_length given where the payload fits it
   std::size_t pesHeaderStuffing = 0;  // bytes of stuffing in each PES header
@@ -334,7 +338,8 @@ class TransportStreamBytes {
 
   // An audio packet whose bytes look like sync bytes and SEI start codes.
   void Audio() {
-    Bytes pes = {0x00, 0x00, 0x01, 0xBD, 0x00, 0x00, 0x80, 0x80, 0x05, 0x21, 0x00, 0x07, 0xD8, 0x61};
+    Bytes pes = {0x00, 0x00, 0x01, 0xBD, 0x00, 0x00, 0x80,
+                 0x80, 0x05, 0x21, 0x00, 0x07, 0xD8, 0x61};
     ClockFields otherYear;
     otherYear.yearLow = 0x01;
     const Bytes sei = SeiUnit({{5, MdpmPayload(otherYear)}});

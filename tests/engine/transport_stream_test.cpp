@@ -218,7 +218,9 @@ TEST(TransportStreamReader, ReadsARepeatedPacketOnceAndDropsAUnitWithALostOne) {
       return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(video[i]),
                    stream.begin() + static_cast<std::ptrdiff_t>(video[i] + packetSize));
     };
-    const auto cut = [&](std::size_t i) { return stream.begin() + static_cast<std::ptrdiff_t>(video[i]); };
+    const auto cut = [&](std::size_t i) {
+      return stream.begin() + static_cast<std::ptrdiff_t>(video[i]);
+    };
 
     Bytes repeated(stream.begin(), cut(second));
     const Bytes twice = packet(second);
