@@ -103,6 +103,21 @@ inline Bytes Escaped(const Bytes& rbsp) {
   return out;
 }
 
+// The RBSP of an escaped NAL payload: each 03 after two zero bytes taken out.
+inline Bytes Unescaped(const Bytes& escaped) {
+  Bytes out;
+  int zeros = 0;
+  for (std::uint8_t b : escaped) {
+    if (zeros >= 2 && b == 3) {
+      zeros = 0;
+      continue;
+    }
+    out.push_back(b);
+    zeros = b == 0 ? zeros + 1 : 0;
+  }
+  return out;
+}
+
 // A NAL unit with a four-byte start code.
 inline Bytes NalUnit(std::uint8_t header, const Bytes& rbsp) {
   Bytes unit = {0, 0, 0, 1, header};

@@ -69,7 +69,10 @@ struct Case {
   ClockFields clock;
   AvchdOptions options;
   const char* ours;
-  bool mediainfoReads;  // it reads only the first picture's clock, and none without a zone
+  // Both stop at the first user-data message of a unit; mediainfo reads only
+  // the first picture's clock, and none without a zone.
+  bool exiftoolReads;
+  bool mediainfoReads;
 };
 
 // exiftool and mediainfo read the clock of ffmpeg-made AVCHD recordings as
@@ -81,18 +84,22 @@ TEST(CameraClockAgainstTools, ReadsTheSameTimeAsExiftoolAndMediainfo) {
   fourthPicture.firstClockPicture = 3;
   AvchdOptions noClock;
   noClock.clock = false;
+  AvchdOptions encoderUnit;
+  encoderUnit.inEncoderSei = true;
   const Case cases[] = {
-      {"192-byte packets", ClockFields(), {}, "2009-06-27 09:33:50 +09:00", true},
+      {"192-byte packets", ClockFields(), {}, "2009-06-27 09:33:50 +09:00", true, true},
       {"188-byte packets, west, half an hour, daylight saving",
        Clock(0x67, 0x15, 0x07, 0x04, 0x18, 0x30, 0x00), at188,
-       "2015-07-04 18:30:00 -03:30 daylight saving", true},
+       "2015-07-04 18:30:00 -03:30 daylight saving", true, true},
       {"midnight in zone 0", Clock(0x00, 0x10, 0x01, 0x01, 0x00, 0x00, 0x00), {},
-       "2010-01-01 00:00:00 +00:00", true},
+       "2010-01-01 00:00:00 +00:00", true, true},
       {"no zone", Clock(0xFF, 0x11, 0x03, 0x05, 0x07, 0x09, 0x11), at188,
-       "2011-03-05 07:09:11", false},
+       "2011-03-05 07:09:11", true, false},
       {"from the fourth picture on", ClockFields(), fourthPicture, "2009-06-27 09:33:50 +09:00",
-       false},
-      {"no clock", ClockFields(), noClock, "", false},
+       true, false},
+      {"in the encoder's SEI unit, after its user data", ClockFields(), encoderUnit,
+       "2009-06-27 09:33:50 +09:00", false, false},
+      {"no clock", ClockFields(), noClock, "", false, false},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
@@ -117,7 +124,9 @@ TEST(CameraClockAgainstTools, ReadsTheSameTimeAsExiftoolAndMediainfo) {
     const std::string ours =
         CalendarText(r.clock.wallClock) + (r.clock.zone ? " " + ZoneText(*r.clock.zone) : "");
     EXPECT_EQ(ours, c.ours);
-    if (r.clock.zone) {
+    if (!c.exiftoolReads) {
+      EXPECT_EQ(exiftool, "");
+    } else if (r.clock.zone) {
       EXPECT_EQ(exiftool, AsExiftool(r.clock));
     } else {
       // exiftool reads the byte 0xFF as a zone of its own.

@@ -1,5 +1,7 @@
 #include "hd_recordings.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "media_tools.h"
@@ -63,6 +65,28 @@ Bytes WithSeiBeforePictures(const Bytes& video, const std::map<int, Bytes>& seiO
   return out;
 }
 
+Bytes WithMessageInFirstSei(const Bytes& video, const SeiPayload& message) {
+  const std::vector<std::size_t> starts = UnitStarts(video);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t header = HeaderAt(video, starts[k]);
+    if ((video[header] & 0x1F) != 6) continue;
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : video.size();
+    Bytes rbsp = Unescaped(Bytes(video.begin() + static_cast<std::ptrdiff_t>(header + 1),
+                                 video.begin() + static_cast<std::ptrdiff_t>(end)));
+    while (!rbsp.empty() && rbsp.back() == 0) rbsp.pop_back();
+    rbsp.pop_back();  // the trailing bits, 0x80
+    Bytes messages = SeiRbsp({message});
+    rbsp.insert(rbsp.end(), messages.begin(), messages.end());
+    Bytes out(video.begin(), video.begin() + static_cast<std::ptrdiff_t>(starts[k]));
+    const Bytes unit = NalUnit(video[header], rbsp);
+    out.insert(out.end(), unit.begin(), unit.end());
+    out.insert(out.end(), video.begin() + static_cast<std::ptrdiff_t>(end), video.end());
+    return out;
+  }
+  ADD_FAILURE() << "the stream holds no SEI unit";
+  return video;
+}
+
 namespace {
 
 std::string TransportStreamOutput(std::size_t packetSize, const std::string& path) {
@@ -82,6 +106,13 @@ void MakeAvchdRecording(const std::string& path, const ClockFields& clock,
                         const AvchdOptions& options) {
   const std::string videoPath = path + ".264";
   std::map<int, Bytes> sei;
+  if (options.inEncoderSei) {
+    WriteBytes(videoPath, WithMessageInFirstSei(MakeH264Video(videoPath, options),
+                                                {5, MdpmPayload(clock)}));
+    MuxH264(videoPath, path, options.packetSize);
+    std::remove(videoPath.c_str());
+    return;
+  }
   if (options.clock) {
     for (int i = options.firstClockPicture; i < options.pictures; ++i) {
       sei[i] = SeiUnit({{5, MdpmPayload(clock)}});

@@ -21,6 +21,9 @@ struct AvchdOptions {
   // The first picture that carries the clock; those before it carry none.
   int firstClockPicture = 0;
   bool clock = true;             // false: no picture carries a clock
+  // The clock as one more message of the encoder's own SEI unit (in the
+  // first picture only), after its user data, instead of units of its own.
+  bool inEncoderSei = false;
   std::string size = "320x240";
   std::string pattern = "testsrc";  // the lavfi source: testsrc, testsrc2, smptebars...
 };
@@ -31,6 +34,10 @@ Bytes MakeH264Video(const std::string& scratchPath, const AvchdOptions& options)
 // The elementary stream with seiOfPicture[i] put before the first slice of
 // picture i (counted from 0) where the map holds one.
 Bytes WithSeiBeforePictures(const Bytes& video, const std::map<int, Bytes>& seiOfPicture);
+
+// The elementary stream with one more message at the end of its first SEI
+// unit.
+Bytes WithMessageInFirstSei(const Bytes& video, const SeiPayload& message);
 
 // ffmpeg muxes an H.264 elementary stream into a transport stream, copying
 // the video as it is.
