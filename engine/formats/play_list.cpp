@@ -1,6 +1,7 @@
 #include "play_list.h"
 
 #include <cstring>
+#include <set>
 
 namespace vidmend {
 namespace {
@@ -76,6 +77,7 @@ PlayList ParsePlayList(std::span<const std::uint8_t> bytes) {
   }
 
   PlayList list;
+  std::set<std::string> named;
   const std::size_t count = Big16(b + start + kItemCount);
   std::size_t at = start + kFirstItem;
   for (std::size_t n = 1; n <= count; ++n) {
@@ -92,6 +94,10 @@ PlayList ParsePlayList(std::span<const std::uint8_t> bytes) {
     }
     if (playItem.codecId != "M2TS") {
       return Invalid(item + " codec " + playItem.codecId + " unknown");
+    }
+    // A camera lists each clip once; a clip twice would be copied twice.
+    if (!named.insert(playItem.clipName).second) {
+      return Invalid(item + " names clip " + playItem.clipName + " a second time");
     }
     list.items.push_back(std::move(playItem));
     at = next;

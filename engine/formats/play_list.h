@@ -21,7 +21,9 @@ struct PlayItem {
 
 struct PlayList {
   bool valid = false;
-  std::string problem;  // why it is not valid: "no MPLS mark", "item 3 runs past the end"
+  // Why it is not valid: "no MPLS mark", "item 3 runs past the end", "item 2
+  // names clip 00001 a second time".
+  std::string problem;
   std::vector<PlayItem> items;
 };
 

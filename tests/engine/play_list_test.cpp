@@ -88,6 +88,8 @@ TEST(PlayList, RefusesWhatTheBytesCannotHold) {
       {"a clip name with a folder separator", WithByte(good, secondItem + 4, '/'),
        "item 2 names no clip: 00/01"},
       {"another codec", WithByte(good, secondItem + 7, 0x01), "item 2 codec ?2TS unknown"},
+      {"a clip named twice", WithByte(good, secondItem + 6, '0'),
+       "item 2 names clip 00000 a second time"},
       {"more items counted than there are", WithByte(good, listStart + 7, 3),
        "item 3 runs past the end"},
   };

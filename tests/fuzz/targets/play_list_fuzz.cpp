@@ -1,7 +1,9 @@
-// Any bytes as a playlist: a valid one names clips of five digits, each in
-// one shot, in its order; an invalid one says why and lists nothing.
+// Any bytes as a playlist: a valid one names clips of five digits, each once
+// and in one shot, in its order; an invalid one says why and lists nothing.
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
 
 #include "formats/play_list.h"
 #include "fuzz_check.h"
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : item.clipName) FUZZ_CHECK(c >= '0' && c <= '9');
     FUZZ_CHECK(item.connection >= 0 && item.connection <= 15);
   }
+  std::set<std::string> named;
+  for (const PlayItem& item : list.items) FUZZ_CHECK(named.insert(item.clipName).second);
   std::size_t i = 0;
   for (const auto& shot : ShotsOf(list)) {
     FUZZ_CHECK(!shot.empty());
