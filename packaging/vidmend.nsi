@@ -43,9 +43,15 @@ VIAddVersionKey "FileDescription" "${PRODUCT} ${VERSION} setup"
 VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "LegalCopyright" "${PUBLISHER}, MIT license"
 
+Var allUsers  ; 1 with /AllUsers: Program Files, HKLM, the common Start menu
+Var scopeText ; for whom, as the welcome page tells it
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${VERSION} $scopeText$\r$\n$\r$\n\
+  ${PRODUCT} copies the recordings of a camcorder card to a folder of yours, named after their \
+  recording time.$\r$\n$\r$\nClick Next to continue."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Vidmend.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Vidmend"
 
@@ -57,8 +63,6 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}, MIT license"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
-
-Var allUsers  ; 1 with /AllUsers: Program Files, HKLM, the common Start menu
 
 ; The files installed, each named once: the installer puts them, the
 ; uninstaller removes them and nothing else of the folder.
@@ -90,8 +94,10 @@ Var allUsers  ; 1 with /AllUsers: Program Files, HKLM, the common Start menu
   !endif
   ${If} $allUsers == 1
     SetShellVarContext all
+    StrCpy $scopeText "for every user of this computer."
   ${Else}
     SetShellVarContext current
+    StrCpy $scopeText "for you alone; it needs no administrator rights. (To install it for every user, start Setup with /AllUsers.)"
   ${EndIf}
 !macroend
 
