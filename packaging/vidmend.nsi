@@ -107,9 +107,9 @@ Var scopeText ; for whom, as the welcome page tells it
   ${If} $allUsers == 1
     UserInfo::GetAccountType
     Pop $R2
-    ${If} $R2 != "admin"
+    ${If} $R2 != "Admin"
       ${GetParameters} $R0
-      ExecShell "runas" '"${program}"' '$R0'
+      ExecShell "runas" "${program}" "$R0"
       SetErrorLevel 740  ; ERROR_ELEVATION_REQUIRED: the elevated run takes over
       Quit
     ${EndIf}

@@ -74,10 +74,17 @@ no_handler() {  # hive
 matches() { [[ $1 == $2 ]]; }  # text, pattern (a backslash doubled)
 settings_kept() { reg_values "$settings" | grep -q 'to directory'; }
 
+installed_files_gone() {  # folder
+  local file
+  for file in Vidmend.exe vidmend-cli.exe README.txt LICENSE.txt uninstall.exe; do
+    [[ ! -e $1/$file ]] || { echo "$1/$file is left"; return 1; }
+  done
+}
+
 # Nothing left of an install into folder (a Unix path) for hive.
 nothing_left() {  # hive, folder
   local hive=$1 folder=$2
-  check "$hive: the uninstall removed every installed file" test ! -e "$folder"
+  check "$hive: the uninstall removed every installed file" installed_files_gone "$folder"
   check "$hive: the uninstall removed the shortcut" test ! -e "$(start_menu "$hive")/Vidmend.lnk"
   check "$hive: the uninstall removed the entry" no_entry "$hive"
   check "$hive: the uninstall removed the AutoPlay handler" no_handler "$hive"
@@ -134,9 +141,11 @@ check "a second install leaves one entry" test "$(entries_named_vidmend HKCU)" =
 check "a second install keeps the folder" \
   test "$(value_of "HKCU\\$uninstall_key" InstallLocation)" = "$location"
 
-# Into another folder: the earlier one goes.
-w "$setup" /S '/D=C:\VidmendElsewhere'
+# Into another folder, which holds a file of the user's: the earlier one goes.
 elsewhere=$(unix_path 'C:\VidmendElsewhere')
+mkdir -p "$elsewhere"
+echo "my notes" >"$elsewhere/notes.txt"
+w "$setup" /S '/D=C:\VidmendElsewhere'
 check "an install with /D= puts the programs there" test -f "$elsewhere/vidmend-cli.exe"
 check "it removes the earlier install's folder" test ! -e "$folder"
 check "it leaves one entry, for the new folder" \
@@ -144,6 +153,9 @@ check "it leaves one entry, for the new folder" \
 
 quiet_uninstall HKCU
 nothing_left HKCU "$elsewhere"
+check "the uninstall leaves the user's own file in the folder" \
+  test "$(ls "$elsewhere" 2>&1)" = notes.txt
+rm -rf "$elsewhere"
 check "the uninstall keeps the user's settings" settings_kept
 
 # For all users (Wine's user is an administrator, so no elevation is asked).
@@ -159,6 +171,7 @@ check "the AutoPlay handler is registered for all users" handler_registered HKLM
 check "the shortcut is in the common Start menu" test -f "$(start_menu HKLM)/Vidmend.lnk"
 quiet_uninstall HKLM
 nothing_left HKLM "$folder"
+check "HKLM: the uninstall removed the folder" test ! -e "$folder"
 
 w reg delete "$settings" /f >/dev/null
 echo "installer: $passed passed, $failed failed"
