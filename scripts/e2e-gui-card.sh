@@ -11,17 +11,8 @@ build=${1:-$top/build-gui}
 binary=$build/app/vidmend
 shot=$build/e2e-gui-card.png
 
-if [ "${VIDMEND_UNDER_XVFB:-}" != 1 ]; then
-  for tool in Xvfb xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-  done
-  [ -x "$binary" ] || { echo "no program at $binary: build it first" >&2; exit 1; }
-  VIDMEND_UNDER_XVFB=1 exec timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
-fi
-
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$top/scripts/lib/dialog-pass.sh"
+start_under_xvfb "$0" "$build"
 card="$work/card"
 mkdir -p "$work/config/VidmendByQuillon" "$card/SD_VIDEO/PRG001" "$card/DCIM/100CDPFQ" "$work/videos"
 head -c 5000 /dev/urandom >"$card/SD_VIDEO/PRG001/MOV001.MOD"
@@ -47,18 +38,7 @@ import -window root "$shot"
 xdotool windowfocus --sync "$main"
 xdotool key Return
 
-done_box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Copying Complete$' | head -n1) ||
-  fail 'no "Done" box'
-sleep 0.3
-xdotool windowfocus --sync "$done_box"
-xdotool key Return
-sleep 0.3
-xdotool windowfocus --sync "$main"
-xdotool key Escape
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end when its dialog closed"
-wait "$pid" || true
-pid=
+close_after_done
 
 copies=("$work"/videos/*.mpg)
 [ ${#copies[@]} = 1 ] && [ -f "${copies[0]}" ] || fail "copies: $(ls "$work/videos")"
