@@ -125,6 +125,14 @@ Function .onInit
   !endif
   !insertmacro TakeContext ""
   !insertmacro RequireAdministrator "$EXEPATH"
+  ; One setup at a time: two would write the same files and keys.
+  System::Call 'kernel32::CreateMutex(p 0, i 0, t "VidmendSetup") p .R0 ?e'
+  Pop $R1
+  ${If} $R1 == 183  ; ERROR_ALREADY_EXISTS
+    MessageBox MB_ICONSTOP "Vidmend Setup is running already." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   ; /D= sets the folder; else an earlier install's, else the default.
   ${If} $INSTDIR == ""
     ReadRegStr $INSTDIR SHCTX "${UNINSTALL_KEY}" "InstallLocation"

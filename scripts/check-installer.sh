@@ -122,6 +122,19 @@ done
 
 w reg add "$settings" /v "to directory" /t REG_SZ /d 'C:\Videos' /f >/dev/null
 
+# One setup at a time: a second one, while the first shows its first page,
+# ends with an error and installs nothing.
+"$wine" "$setup" </dev/null >/dev/null 2>&1 &
+first=$!
+sleep 4
+w "$setup" /S
+second_status=${PIPESTATUS[0]}
+kill "$first" 2>/dev/null
+wait "$first" 2>/dev/null
+timeout 120 wineserver -w
+check "a second setup while one runs ends with status 2 and installs nothing" \
+  test "$second_status $(no_entry HKCU && echo none)" = "2 none"
+
 # Per user, silent.
 w "$setup" /S
 location=$(value_of "HKCU\\$uninstall_key" InstallLocation)
