@@ -79,8 +79,8 @@ Var scopeText ; for whom, as the welcome page tells it
   Delete "$INSTDIR\${name}"
 !macroend
 
-; /AllUsers from the command line; the context, registry view and default
-; folder that go with it.
+; /AllUsers from the command line, and the context (folders, registry root)
+; and registry view that go with it.
 !macro TakeContext prefix
   StrCpy $allUsers 0
   ${GetParameters} $R0
@@ -109,7 +109,11 @@ Var scopeText ; for whom, as the welcome page tells it
     Pop $R2
     ${If} $R2 != "Admin"
       ${GetParameters} $R0
+      ClearErrors
       ExecShell "runas" "${program}" "$R0"
+      ${If} ${Errors}
+        MessageBox MB_ICONSTOP "Installing for all users needs an administrator." /SD IDOK
+      ${EndIf}
       SetErrorLevel 740  ; ERROR_ELEVATION_REQUIRED: the elevated run takes over
       Quit
     ${EndIf}
