@@ -74,7 +74,7 @@ while IFS= read -r -d '' exe; do
       imports_ok=0
     fi
   done <<<"$dlls"
-done < <(find "$build64" "$build32" \( -name wineprefix -o -name googletest -o -name CMakeFiles \) -prune \
+done < <(find "$build64" "$build32" \( -name 'wineprefix*' -o -name googletest -o -name CMakeFiles \) -prune \
            -o -name '*.exe' -print0)
 
 step "tests under Wine"
