@@ -183,6 +183,11 @@ Section "Vidmend"
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Vidmend.exe" "" "$INSTDIR\Vidmend.exe" 0 \
     SW_SHOWNORMAL "" "Copy camcorder recordings from a card, named after their recording time"
+  ; Beside it, a command prompt in the installed folder that starts with the
+  ; command line's help (the working folder is the out path).
+  CreateShortcut "$SMPROGRAMS\${PRODUCT} command line.lnk" "$SYSDIR\cmd.exe" \
+    '/k vidmend-cli.exe --help' "$INSTDIR\vidmend-cli.exe" 0 SW_SHOWNORMAL "" \
+    "vidmend-cli, the command line of Vidmend"
 
   ; Offered when a card with video goes in: the dialog, started with the card's folder.
   WriteRegStr SHCTX "Software\Classes\${AUTOPLAY_PROGID}" "" "Vidmend camcorder card"
@@ -228,6 +233,7 @@ Section "Uninstall"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT} command line.lnk"
 
   DeleteRegValue SHCTX "${AUTOPLAY_KEY}\EventHandlers\PlayVideoFilesOnArrival" "${AUTOPLAY_HANDLER}"
   DeleteRegValue SHCTX "${AUTOPLAY_KEY}\EventHandlers\MixedContentOnArrival" "${AUTOPLAY_HANDLER}"

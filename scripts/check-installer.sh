@@ -85,7 +85,8 @@ installed_files_gone() {  # folder
 nothing_left() {  # hive, folder
   local hive=$1 folder=$2
   check "$hive: the uninstall removed every installed file" installed_files_gone "$folder"
-  check "$hive: the uninstall removed the shortcut" test ! -e "$(start_menu "$hive")/Vidmend.lnk"
+  check "$hive: the uninstall removed the shortcuts" \
+    test ! -e "$(start_menu "$hive")/Vidmend.lnk" -a ! -e "$(start_menu "$hive")/Vidmend command line.lnk"
   check "$hive: the uninstall removed the entry" no_entry "$hive"
   check "$hive: the uninstall removed the AutoPlay handler" no_handler "$hive"
 }
@@ -145,7 +146,8 @@ cli_version=$(cd /tmp && w "$folder/vidmend-cli.exe" --version)
 check "the installed vidmend-cli.exe says \"$cli_version\"" test "$cli_version" = "vidmend-cli $version"
 check "HKCU's entry holds its values" entry_holds_its_values HKCU
 check "the AutoPlay handler starts the dialog with the card's folder" handler_registered HKCU "$location"
-check "the Start-menu shortcut \"Vidmend\" exists" test -f "$(start_menu HKCU)/Vidmend.lnk"
+check "the Start-menu shortcuts \"Vidmend\" and \"Vidmend command line\" exist" \
+  test -f "$(start_menu HKCU)/Vidmend.lnk" -a -f "$(start_menu HKCU)/Vidmend command line.lnk"
 check "nothing is written for all users" no_entry HKLM
 
 # Again over it: the same folder, one entry.
