@@ -17,6 +17,9 @@
  *                            number of calls a run made, even a killed one
  *   VIDMEND_FAULT_NO_TMPFILE when set, every open with O_TMPFILE fails with
  *                            EOPNOTSUPP, as on file systems without it
+ *   VIDMEND_FAULT_SKIP_FLUSH when set, fsync and fdatasync do nothing and
+ *                            report success, as a disk that lies about its
+ *                            cache does: the power-cut walk must catch it
  *
  * Only calls that go through the dynamic linker are seen: the program's own
  * and those of other libraries, not the C library's calls of itself (the
@@ -50,6 +53,7 @@ static struct {
   char functions[1024]; /* ",read,write," or empty for all */
   int traceFd;
   int noTmpfile;
+  int skipFlush;
   atomic_long count;
 } config = {.traceFd = -1};
 
@@ -100,6 +104,7 @@ static void Configure(void) {
     config.traceFd = realOpen(trace, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   }
   config.noTmpfile = getenv("VIDMEND_FAULT_NO_TMPFILE") != NULL;
+  config.skipFlush = getenv("VIDMEND_FAULT_SKIP_FLUSH") != NULL;
   config.ready = 1;
 }
 
@@ -275,8 +280,17 @@ int fflush(FILE* file) {
   return real(file);
 }
 
-FD_CALL(fsync, (int fd), (fd), fd)
-FD_CALL(fdatasync, (int fd), (fd), fd)
+/* The flushes: counted and faulted as the rest, or skipped altogether. */
+#define FLUSH_CALL(name)                                                       \
+  int name(int fd) {                                                           \
+    static int (*real)(int);                                                   \
+    if (real == NULL) real = Next(#name);                                      \
+    char text[32];                                                             \
+    if (Decide(#name, FdText(fd, text, sizeof text)) == kFail) FAIL_WITH(-1);  \
+    return config.skipFlush ? 0 : real(fd);                                    \
+  }
+FLUSH_CALL(fsync)
+FLUSH_CALL(fdatasync)
 /* A close that fails has still released the descriptor. */
 int close(int fd) {
   static int (*real)(int);

@@ -1,0 +1,51 @@
+#include "power_cut_passes.h"
+
+#include "scratch_folder.h"
+
+namespace vidmend::testing {
+namespace {
+
+// The checksum list in the target, on the same disk as the copies it lists.
+PassSetup VerifiedWithChecksums(const std::string& folder) {
+  const std::string list = folder + "/copies/copies.xxh128";
+  PassSetup setup =
+      CopyPass(folder, TwoRecordings(folder), {"--on-error=abort", "--verify", "--checksums", list});
+  setup.checksumList = list;
+  return setup;
+}
+
+// A file of the user's under the first copy's name: the copy goes beside it.
+PassSetup KeepBoth(const std::string& folder) {
+  PassSetup setup = CopyPass(folder, TwoRecordings(folder), {"--on-error=abort", "--keep-both"});
+  const std::string taken = "2009-06-27/20090627-093350.mpg";
+  AddEarlierCopies(setup, {taken});
+  for (FileState& copy : setup.finished) {
+    if (copy.path == setup.written + "/" + taken) {
+      copy.path = setup.written + "/2009-06-27/20090627-093350-1.mpg";
+    }
+  }
+  return setup;
+}
+
+}  // namespace
+
+void PrintTo(const PowerCutPass& pass, std::ostream* out) { *out << pass.name; }
+
+const std::vector<PowerCutPass>& PowerCutPasses() {
+  static const std::vector<PowerCutPass> passes = {
+      {"Copy", FaultPassNamed("Copy").setUp, {}},
+      {"Overwrite", FaultPassNamed("Overwrite").setUp, {}},
+      {"VerifiedWithChecksums", VerifiedWithChecksums, {}},
+      {"KeepBoth", KeepBoth, {}},
+      // A new copy and one over an earlier copy, where renameat2 refuses
+      // RENAME_NOREPLACE, and where hard links are refused too.
+      {"NoRenameFlags", FaultPassNamed("NamedTemporaries").setUp, {"--no-rename-flags"}},
+      {"NoRenameFlagsNorLinks", FaultPassNamed("NamedTemporaries").setUp,
+       {"--no-rename-flags", "--no-links"}},
+      {"Repair", FaultPassNamed("Repair").setUp, {}},
+      {"RepairWithoutXattrs", FaultPassNamed("Repair").setUp, {"--no-xattrs"}},
+  };
+  return passes;
+}
+
+}  // namespace vidmend::testing

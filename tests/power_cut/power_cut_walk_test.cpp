@@ -1,0 +1,238 @@
+// Every small pass, run on the forgetful file system and cut off after each
+// of the operations it made there in turn. Each disk state such a cut leaves
+// (only what was flushed; every folder as at the cut with every file as last
+// flushed) is mounted and must keep the promises of pass_invariants.h that a
+// killed run keeps; a plain rerun on it must then finish the pass. Cuts that
+// leave the same disk state are looked at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "forgetful_mount.h"
+#include "injected_run.h"
+#include "pass_invariants.h"
+#include "power_cut_passes.h"
+#include "scratch_folder.h"
+#include "tmpfs_mount.h"
+
+namespace vidmend::testing {
+namespace {
+
+// A disk state to look at, and the first cut that leaves it.
+struct CutState {
+  std::string file;  // in the record's states folder
+  std::string cut;
+};
+
+struct Finding {
+  CutState state;
+  std::vector<std::string> broken;
+  std::string output;
+};
+
+struct Walk {
+  long operations = 0;
+  std::vector<std::string> seen;  // operation names, each once
+  std::size_t states = 0;
+  std::vector<Finding> findings;
+  std::string failure;  // why the walk could not be made
+};
+
+std::string Join(const std::vector<std::string>& texts, const std::string& between) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : between) + text;
+  return joined;
+}
+
+std::string OutputOf(const CliResult& r) {
+  return "exit " + (r.exited ? std::to_string(r.exitCode) : "by signal " + std::to_string(r.signal)) +
+         "\n" + r.out + r.err;
+}
+
+void ShortenFolder(std::string& text, const std::string& folder) {
+  for (std::size_t at; (at = text.find(folder)) != std::string::npos;) {
+    text.replace(at, folder.size(), "@");
+  }
+}
+
+std::vector<std::string> Switches(const PowerCutPass& pass, std::vector<std::string> more) {
+  more.insert(more.begin(), pass.fileSystem.begin(), pass.fileSystem.end());
+  return more;
+}
+
+std::vector<CutState> DistinctStates(const std::vector<RecordedOperation>& operations) {
+  std::vector<CutState> states;
+  const auto add = [&](const std::string& file, const std::string& cut) {
+    const bool known = std::any_of(states.begin(), states.end(),
+                                   [&](const CutState& s) { return s.file == file; });
+    if (!known) states.push_back({file, cut});
+  };
+  for (const RecordedOperation& op : operations) {
+    const std::string after =
+        "cut after operation " + std::to_string(op.number) + " (" + op.operation + " " + op.what + ")";
+    add(op.flushedState, after + ", only what was flushed");
+    add(op.namesFirstState, after + ", names before data");
+  }
+  return states;
+}
+
+class CutRunner {
+ public:
+  CutRunner(const PowerCutPass& pass, const std::string& base, const std::string& record)
+      : pass_(pass), base_(base), record_(record) {}
+
+  std::optional<Finding> Run(const CutState& state) const {
+    const std::string folder = base_ + "/cut-" + state.file;
+    MakeFolders(folder);
+    const PassSetup setup = pass_.setUp(folder);
+    // The written folder holds what the disk held at the cut, and nothing else.
+    std::filesystem::remove_all(setup.written);
+    MakeFolders(setup.written);
+    Finding finding{state, {}, {}};
+    {
+      ForgetfulMount disk(setup.written,
+                          Switches(pass_, {"--state", record_ + "/states/" + state.file, "--blobs",
+                                           record_ + "/blobs"}),
+                          folder + "/forgetful.log");
+      if (!disk.error().empty()) {
+        finding.broken.push_back(disk.error());
+      } else {
+        CliResult cut;
+        cut.signal = SIGKILL;
+        const Fault powerCut{{0, "power cut", ""}, "kill"};
+        finding.broken = BrokenPromises(setup, powerCut, cut, RunKind::Killed);
+        const CliResult rerun = RunPlain(setup.rerun, folder);
+        for (const std::string& broken : BrokenPromises(setup, powerCut, rerun, RunKind::Rerun)) {
+          finding.broken.push_back("after the rerun: " + broken);
+        }
+        finding.output = "--- rerun: " + OutputOf(rerun);
+        if (!disk.End()) finding.broken.push_back(disk.error());
+      }
+    }
+    // The case's folder, different in each case, reads "@".
+    ShortenFolder(finding.output, folder);
+    for (std::string& broken : finding.broken) ShortenFolder(broken, folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (finding.broken.empty()) return std::nullopt;
+    return finding;
+  }
+
+ private:
+  const PowerCutPass& pass_;
+  std::string base_;
+  std::string record_;
+};
+
+// The pass, run once on the forgetful file system with environment added to
+// its run, then every disk state a cut leaves, looked at on two threads.
+Walk WalkPass(const PowerCutPass& pass, const std::string& base,
+              const std::vector<std::string>& environment) {
+  Walk walk;
+  const std::string folder = base + "/trace";
+  const std::string record = base + "/record";
+  MakeFolders(folder);
+  MakeFolders(record);
+  PassSetup setup = pass.setUp(folder);
+  setup.run.environment.insert(setup.run.environment.end(), environment.begin(), environment.end());
+  const std::string seed = setup.written + ".before";
+  std::filesystem::rename(setup.written, seed);
+  MakeFolders(setup.written);
+  {
+    ForgetfulMount disk(setup.written, Switches(pass, {"--from", seed, "--record", record}),
+                        base + "/forgetful.log");
+    if (!disk.error().empty()) {
+      walk.failure = disk.error();
+      return walk;
+    }
+    const CliResult result = RunPlain(setup.run, folder);
+    const std::vector<std::string> broken =
+        BrokenPromises(setup, Fault{{}, "none"}, result, RunKind::Faulted);
+    if (!disk.End()) walk.failure = disk.error();
+    if (!broken.empty() || !result.exited || result.exitCode != 0) {
+      walk.failure += "the pass itself failed: " + Join(broken, "; ") + "\n" + OutputOf(result);
+    }
+    if (!walk.failure.empty()) return walk;
+  }
+  const std::vector<RecordedOperation> operations = RecordedOperations(record);
+  walk.operations = static_cast<long>(operations.size());
+  for (const RecordedOperation& op : operations) {
+    if (std::find(walk.seen.begin(), walk.seen.end(), op.operation) == walk.seen.end()) {
+      walk.seen.push_back(op.operation);
+    }
+  }
+  const std::vector<CutState> states = DistinctStates(operations);
+  walk.states = states.size();
+  const CutRunner runner(pass, base, record);
+  std::mutex guard;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < states.size();) {
+      std::optional<Finding> finding = runner.Run(states[i]);
+      if (!finding) continue;
+      const std::lock_guard<std::mutex> lock(guard);
+      walk.findings.push_back(std::move(*finding));
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 2; ++i) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  std::sort(walk.findings.begin(), walk.findings.end(), [](const Finding& a, const Finding& b) {
+    return std::stoi(a.state.file) < std::stoi(b.state.file);
+  });
+  return walk;
+}
+
+class PowerCutWalkTest : public ::testing::TestWithParam<PowerCutPass> {
+ protected:
+  ScratchFolder scratch;
+  TmpfsMount memory{scratch.path(), "size=128m"};
+};
+
+TEST_P(PowerCutWalkTest, EveryCutLeavesWholeCopiesAndARerunFinishes) {
+  ASSERT_EQ(memory.error(), "");
+  const PowerCutPass& pass = GetParam();
+  const Walk walk = WalkPass(pass, scratch.path(), {});
+  ASSERT_EQ(walk.failure, "");
+  ASSERT_GT(walk.operations, 1) << "the file system saw no operation of the pass";
+  std::cout << pass.name << ": " << walk.operations << " operations (" << Join(walk.seen, ", ")
+            << "), " << walk.states << " disk states, " << walk.findings.size()
+            << " broke a promise\n";
+  for (const Finding& f : walk.findings) {
+    ADD_FAILURE() << pass.name << ", " << f.state.cut << ":\n  " << Join(f.broken, "\n  ") << "\n"
+                  << f.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, PowerCutWalkTest, ::testing::ValuesIn(PowerCutPasses()),
+                         [](const ::testing::TestParamInfo<PowerCutPass>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The walk bites: a program whose flushes do nothing (as a disk that lies
+// about its cache) leaves copies that a cut loses under their final names.
+TEST(PowerCutWalk, CatchesAProgramWhoseFlushesDoNothing) {
+  ScratchFolder scratch;
+  TmpfsMount memory{scratch.path(), "size=128m"};
+  ASSERT_EQ(memory.error(), "");
+  const PowerCutPass& copy = PowerCutPasses().front();
+  const Walk walk = WalkPass(copy, scratch.path(), {"VIDMEND_FAULT_SKIP_FLUSH=1"});
+  ASSERT_EQ(walk.failure, "");
+  ASSERT_FALSE(walk.findings.empty());
+  const bool lostCopy = std::any_of(walk.findings.begin(), walk.findings.end(), [](const Finding& f) {
+    return std::any_of(f.broken.begin(), f.broken.end(), [](const std::string& broken) {
+      return broken.find("not a whole copy") != std::string::npos;
+    });
+  });
+  EXPECT_TRUE(lostCopy) << walk.findings.front().state.cut << ": "
+                        << Join(walk.findings.front().broken, "; ");
+}
+
+}  // namespace
+}  // namespace vidmend::testing
