@@ -2,6 +2,9 @@
 // the run must make of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "cli_run_fixture.h"
 #include "injected_run.h"
 #include "recordings.h"
@@ -66,6 +69,81 @@ TEST_F(CliRunTest, AListOfTemporariesThatStaysIsToldAndGoesWithTheNextRun) {
   EXPECT_TRUE(next.exited && next.exitCode == 0) << Describe(next);
   EXPECT_EQ(TreeOf(target), std::vector<std::string>{"20090627-093350.mpg"});
 }
+
+// Two recordings of one second with -f: the second never replaces the copy
+// the pass made of the first, even where the look-up of that copy's identity
+// right after it took its name failed. The pass then knows the copy by its
+// name alone.
+TEST_F(CliRunTest, ACopyOfThisPassIsNeverReplacedThoughItsIdentityWasNotRead) {
+  const Recording first = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", first.source, RecordedAt());
+  WriteFile(source + "/b.mpg", LongRecording().source, RecordedAt());
+  const std::string copy = target + "/20090627-093350.mpg";
+  const ProgramRun run{{"--on-error=ignore", "-f", source, target}, {}};
+  const std::string traceFolder = scratch / "trace";
+  MakeFolders(traceFolder);
+  const std::vector<FileCall> calls = TraceCalls(run, traceFolder).calls;
+  std::filesystem::remove_all(target);
+  MakeFolders(target);
+  const auto named = std::find_if(calls.begin(), calls.end(), [&](const FileCall& call) {
+    return call.argument == copy && (call.function == "linkat" || call.function == "renameat2" ||
+                                     call.function == "rename" || call.function == "link");
+  });
+  const auto lookUp = std::find_if(named, calls.end(), [&](const FileCall& call) {
+    return call.argument == copy && call.function == "stat";
+  });
+  ASSERT_NE(lookUp, calls.end()) << "no look-up of the copy after it took its name";
+
+  const CliResult r = RunWithFault(run, Fault{*lookUp, "EIO"}, scratch.path());
+
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_NE(r.err.find("File exists"), std::string::npos) << Describe(r);
+  EXPECT_EQ(ReadFile(copy), first.copy);
+  EXPECT_EQ(ModifiedTime(copy), RecordedAt());
+}
+
+// A source that another file takes the place of after the folder was listed:
+// before the host looks at it, or between its look and its open. Either way
+// the run reads nothing of the other file and says the file changed.
+class ReplacedSourceTest : public CliRunTest, public ::testing::WithParamInterface<SingleFaultCase> {};
+
+TEST_P(ReplacedSourceTest, ASourceReplacedAfterTheListingIsAReadFailure) {
+  const std::string recording = source + "/a.mpg";
+  WriteFile(recording, NarrowRecording(0x23).source, RecordedAt());
+  const std::string other = scratch / "other.mpg";
+  const ProgramRun run{{"--on-error=ignore", source, target},
+                       {"VIDMEND_FAULT_SWAP_IN=" + other}};
+  const std::string traceFolder = scratch / "trace";
+  MakeFolders(traceFolder);
+  const std::vector<FileCall> calls = TraceCalls(run, traceFolder).calls;
+  std::filesystem::remove_all(target);
+  MakeFolders(target);
+  const auto open = std::find_if(calls.begin(), calls.end(), [&](const FileCall& call) {
+    return call.function == "open" && call.argument == recording;
+  });
+  ASSERT_NE(open, calls.end());
+  const auto look = std::find_if(std::make_reverse_iterator(open), calls.rend(),
+                                 [&](const FileCall& call) {
+                                   return call.function == "stat" && call.argument == recording;
+                                 });
+  ASSERT_NE(look, calls.rend());
+  const FileCall at = std::string(GetParam().function) == "open" ? *open : *look;
+  WriteFile(other, LongRecording().source, RecordedAt());
+
+  const CliResult r = RunWithFault(run, Fault{at, "swap"}, scratch.path());
+
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_NE(r.err.find("the file changed"), std::string::npos) << Describe(r);
+  EXPECT_TRUE(ReadFile(recording) == LongRecording().source) << "the other file was not swapped in";
+  EXPECT_EQ(TreeOf(target), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ReplacedSourceTest,
+                         ::testing::Values(SingleFaultCase{"before_its_look", "stat"},
+                                           SingleFaultCase{"between_its_look_and_open", "open"}),
+                         [](const ::testing::TestParamInfo<SingleFaultCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace vidmend::testing
