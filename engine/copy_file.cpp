@@ -339,7 +339,7 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
     // Its hash lets a checksum list that lacks its line (a run cut off
     // between the copy and its line) get it now.
     const CopyPlace place =
-        PlaceCopy(host, report.sourcePath, target, options.keepBoth, state.chunk.size(),
+        PlaceCopy(host, report.sourcePath, entry, target, options.keepBoth, state.chunk.size(),
                   state.copiesMade, state.aspect, state.checks.hash);
     target = place.target;
     if (place.alreadyCopied) {

@@ -39,7 +39,7 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
 }  // namespace
 
 ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
-                             const std::string& path, std::size_t chunkSize,
+                             const FindEntry& entry, const std::string& path, std::size_t chunkSize,
                              const std::set<std::string>& copiesMade,
                              std::optional<DisplayAspect> aspect, std::string* hashOfCopy) {
   FileHost& files = host.files;
@@ -59,14 +59,16 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
   const FileHandle source = files.OpenSource(sourcePath);
   bool same = false;
   ContentHash hash;
-  if (source != kInvalidHandle) {
+  // Another file put in the source's place since it was found is no copy of
+  // the recording the pass holds open.
+  if (source != kInvalidHandle && files.IsFoundFile(source, entry)) {
     const auto sourceSize = files.SizeOf(source);
     const auto existingSize = files.SizeOf(existing);
     same = (!sourceSize || !existingSize || *sourceSize == *existingSize) &&
            SameBytes(host, source, existing, chunkSize, aspect,
                      hashOfCopy != nullptr ? &hash : nullptr);
-    files.CloseFile(source);
   }
+  if (source != kInvalidHandle) files.CloseFile(source);
   files.CloseFile(existing);
   if (same && hashOfCopy != nullptr) *hashOfCopy = hash.Hex();
   return same ? ExistingFile::SameAsCopy : ExistingFile::Other;
@@ -83,13 +85,13 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
   return numbered;
 }
 
-CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
-                    bool keepBoth, std::size_t chunkSize,
+CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const FindEntry& entry,
+                    const TargetPath& target, bool keepBoth, std::size_t chunkSize,
                     const std::set<std::string>& copiesMade,
                     std::optional<DisplayAspect> aspect, bool hashCopy) {
   CopyPlace place{target, false, {}};
   for (int number = 1; !host.user.StopRequested(); ++number) {
-    const ExistingFile existing = CompareWithCopy(host, sourcePath, place.target.path, chunkSize,
+    const ExistingFile existing = CompareWithCopy(host, sourcePath, entry, place.target.path, chunkSize,
                                                   copiesMade, aspect,
                                                   hashCopy ? &place.hash : nullptr);
     if (existing == ExistingFile::SameAsCopy) {

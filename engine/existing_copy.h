@@ -22,12 +22,13 @@ enum class ExistingFile {
 
 // Compares what stands at path with the mended bytes of the source at
 // sourcePath, chunk by chunk through the host's reads (the source opened
-// afresh): sizes first, so a file of another size is never read. A copy that
+// afresh, and only where it is still the file found as entry): sizes first,
+// so a file of another size is never read. A copy that
 // this pass made (by identity, in copiesMade) is another recording's: Other.
 // aspect is the one the copy's sequence headers are set to, where they are.
 // hashOfCopy, where given, receives the hash of a file found SameAsCopy.
 ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
-                             const std::string& path, std::size_t chunkSize,
+                             const FindEntry& entry, const std::string& path, std::size_t chunkSize,
                              const std::set<std::string>& copiesMade,
                              std::optional<DisplayAspect> aspect = std::nullopt,
                              std::string* hashOfCopy = nullptr);
@@ -44,8 +45,8 @@ struct CopyPlace {
   bool alreadyCopied = false;
   std::string hash;  // of the copy already there, where asked for
 };
-CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
-                    bool keepBoth, std::size_t chunkSize,
+CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const FindEntry& entry,
+                    const TargetPath& target, bool keepBoth, std::size_t chunkSize,
                     const std::set<std::string>& copiesMade,
                     std::optional<DisplayAspect> aspect = std::nullopt, bool hashCopy = false);
 

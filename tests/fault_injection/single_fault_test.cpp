@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "cli_run_fixture.h"
 #include "injected_run.h"
@@ -136,6 +137,45 @@ TEST_P(ReplacedSourceTest, ASourceReplacedAfterTheListingIsAReadFailure) {
   EXPECT_NE(r.err.find("the file changed"), std::string::npos) << Describe(r);
   EXPECT_TRUE(ReadFile(recording) == LongRecording().source) << "the other file was not swapped in";
   EXPECT_EQ(TreeOf(target), std::vector<std::string>{});
+}
+
+// The comparison with a file already at the copy's name reads the source
+// afresh: another file put in the source's place before that is no copy of
+// the recording the pass holds open, whatever the file at the name holds.
+TEST_F(CliRunTest, ASourceReplacedBeforeTheComparisonWithACopyHomeIsNotCopiedAlready) {
+  const std::string recording = source + "/a.mpg";
+  WriteFile(recording, NarrowRecording(0x23).source, RecordedAt());
+  const std::string home = target + "/20090627-093350.mpg";
+  WriteFile(home, LongRecording().copy, RecordedAt());
+  const std::string other = scratch / "other.mpg";
+  const ProgramRun run{{"--on-error=ignore", source, target}, {"VIDMEND_FAULT_SWAP_IN=" + other}};
+  const std::string traceFolder = scratch / "trace";
+  MakeFolders(traceFolder);
+  const std::vector<FileCall> calls = TraceCalls(run, traceFolder).calls;
+  std::vector<FileCall> looks;
+  std::copy_if(calls.begin(), calls.end(), std::back_inserter(looks), [&](const FileCall& call) {
+    return call.function == "stat" && call.argument == recording;
+  });
+  const auto secondOpen = [&] {
+    int opens = 0;
+    return std::find_if(calls.begin(), calls.end(), [&](const FileCall& call) {
+      return call.function == "open" && call.argument == recording && ++opens == 2;
+    });
+  }();
+  ASSERT_NE(secondOpen, calls.end()) << "the source was not read afresh";
+  const auto look = std::find_if(std::make_reverse_iterator(secondOpen), calls.rend(),
+                                 [&](const FileCall& call) {
+                                   return call.function == "stat" && call.argument == recording;
+                                 });
+  ASSERT_NE(look, calls.rend());
+  WriteFile(other, LongRecording().source, RecordedAt());
+
+  const CliResult r = RunWithFault(run, Fault{*look, "swap"}, scratch.path());
+
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_EQ(r.out.find("already copied"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.err.find("File exists"), std::string::npos) << Describe(r);
+  EXPECT_TRUE(ReadFile(home) == LongRecording().copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ReplacedSourceTest,
