@@ -2,12 +2,15 @@
 // the run must make of it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
 
 #include "cli_run_fixture.h"
 #include "injected_run.h"
+#include "movie_sidecar_bytes.h"
 #include "recordings.h"
 
 namespace vidmend::testing {
@@ -176,6 +179,33 @@ TEST_F(CliRunTest, ASourceReplacedBeforeTheComparisonWithACopyHomeIsNotCopiedAlr
   EXPECT_EQ(r.out.find("already copied"), std::string::npos) << Describe(r);
   EXPECT_NE(r.err.find("File exists"), std::string::npos) << Describe(r);
   EXPECT_TRUE(ReadFile(home) == LongRecording().copy);
+}
+
+// A sidecar is what its look found: a link to a file of /proc put in its
+// place between the look and the open is not read as the sidecar.
+TEST_F(CliRunTest, ASidecarReplacedBetweenItsLookAndItsOpenIsNotRead) {
+  WriteFile(source + "/MOV001.MOD", NarrowRecording(0x23).source, RecordedAt() + 86400);
+  const std::string sidecar = source + "/MOV001.MOI";
+  const auto bytes = SidecarBytes(SidecarFields{});
+  WriteFile(sidecar, std::string(bytes.begin(), bytes.end()));
+  const std::string link = scratch / "link.MOI";
+  const ProgramRun run{{"--on-error=ignore", "-e", "MOD", "-t", "mpg", source, target},
+                       {"VIDMEND_FAULT_SWAP_IN=" + link}};
+  const std::string traceFolder = scratch / "trace";
+  MakeFolders(traceFolder);
+  const std::vector<FileCall> calls = TraceCalls(run, traceFolder).calls;
+  std::filesystem::remove_all(target);
+  MakeFolders(target);
+  const auto open = std::find_if(calls.begin(), calls.end(), [&](const FileCall& call) {
+    return call.function == "open" && call.argument == sidecar;
+  });
+  ASSERT_NE(open, calls.end()) << "the sidecar was not read";
+  ASSERT_EQ(::symlink("/proc/self/status", link.c_str()), 0);
+
+  const CliResult r = RunWithFault(run, Fault{*open, "swap"}, scratch.path());
+
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
+  EXPECT_NE(r.out.find("(MOV001.MOI ignored: cannot be read)"), std::string::npos) << Describe(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ReplacedSourceTest,
