@@ -239,8 +239,9 @@ int Symlink(const char* target, const char* path) {
 int Rename(const char* from, const char* to, unsigned int flags) {
   if (flags != 0 && !served->renameFlags) return -EINVAL;
   if ((flags & ~static_cast<unsigned>(RENAME_NOREPLACE)) != 0) return -EINVAL;
-  return Done("rename", std::string(from) + " " + to,
-              served->tree.Rename(from, to, (flags & RENAME_NOREPLACE) != 0));
+  const bool noReplace = (flags & RENAME_NOREPLACE) != 0;
+  return Done(noReplace ? "rename-noreplace" : "rename", std::string(from) + " " + to,
+              served->tree.Rename(from, to, noReplace));
 }
 
 int Link(const char* from, const char* to) {

@@ -33,17 +33,21 @@ void PrintTo(const PowerCutPass& pass, std::ostream* out) { *out << pass.name; }
 
 const std::vector<PowerCutPass>& PowerCutPasses() {
   static const std::vector<PowerCutPass> passes = {
-      {"Copy", FaultPassNamed("Copy").setUp, {}},
-      {"Overwrite", FaultPassNamed("Overwrite").setUp, {}},
-      {"VerifiedWithChecksums", VerifiedWithChecksums, {}},
-      {"KeepBoth", KeepBoth, {}},
+      // FUSE makes no unnamed files: a copy is written under a temporary
+      // name, which renameat2 with RENAME_NOREPLACE gives the copy's name.
+      {"Copy", FaultPassNamed("Copy").setUp, {}, "rename-noreplace"},
+      {"Overwrite", FaultPassNamed("Overwrite").setUp, {}, "rename"},
+      {"VerifiedWithChecksums", VerifiedWithChecksums, {}, "rename-noreplace"},
+      {"KeepBoth", KeepBoth, {}, "rename-noreplace"},
       // A new copy and one over an earlier copy, where renameat2 refuses
-      // RENAME_NOREPLACE, and where hard links are refused too.
-      {"NoRenameFlags", FaultPassNamed("NamedTemporaries").setUp, {"--no-rename-flags"}},
+      // RENAME_NOREPLACE (a hard link takes its place), and where hard links
+      // are refused too (a look, then a plain rename).
+      {"NoRenameFlags", FaultPassNamed("NamedTemporaries").setUp, {"--no-rename-flags"}, "link"},
       {"NoRenameFlagsNorLinks", FaultPassNamed("NamedTemporaries").setUp,
-       {"--no-rename-flags", "--no-links"}},
-      {"Repair", FaultPassNamed("Repair").setUp, {}},
-      {"RepairWithoutXattrs", FaultPassNamed("Repair").setUp, {"--no-xattrs"}},
+       {"--no-rename-flags", "--no-links"}, "rename"},
+      // The times kept in an extended attribute, or in a hidden file beside.
+      {"Repair", FaultPassNamed("Repair").setUp, {}, "setxattr"},
+      {"RepairWithoutXattrs", FaultPassNamed("Repair").setUp, {"--no-xattrs"}, "create"},
   };
   return passes;
 }

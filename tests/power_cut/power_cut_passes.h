@@ -16,6 +16,9 @@ struct PowerCutPass {
   // forgetful_fs switches: a file system without extended attributes, rename
   // flags or hard links.
   std::vector<std::string> fileSystem;
+  // An operation the pass makes there, which tells the way of committing a
+  // copy or a repair that the walk covers.
+  const char* takes;
 };
 
 void PrintTo(const PowerCutPass& pass, std::ostream* out);

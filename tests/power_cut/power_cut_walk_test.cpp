@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,19 +29,27 @@ namespace {
 struct CutState {
   std::string file;  // in the record's states folder
   std::string cut;
+  // A cut once the run ended with exit 0: "done" means on the disk, so the
+  // state holds the whole pass.
+  bool afterExit = false;
 };
 
 struct Finding {
   CutState state;
   std::vector<std::string> broken;
+  // Hidden files of the program's own that a cut after the run brings back:
+  // the next run sweeps them away, so they are told, not failed.
+  std::vector<std::string> comeBack;
   std::string output;
 };
+
+constexpr char kLeftBehind[] = "left behind: ";
 
 struct Walk {
   long operations = 0;
   std::vector<std::string> seen;  // operation names, each once
   std::size_t states = 0;
-  std::vector<Finding> findings;
+  std::vector<Finding> findings;  // with a broken promise, or a file come back
   std::string failure;  // why the walk could not be made
 };
 
@@ -79,6 +88,11 @@ std::vector<CutState> DistinctStates(const std::vector<RecordedOperation>& opera
     add(op.flushedState, after + ", only what was flushed");
     add(op.namesFirstState, after + ", names before data");
   }
+  if (!operations.empty()) {
+    const RecordedOperation& last = operations.back();
+    states.push_back({last.flushedState, "cut after the run ended, only what was flushed", true});
+    states.push_back({last.namesFirstState, "cut after the run ended, names before data", true});
+  }
   return states;
 }
 
@@ -87,12 +101,13 @@ class CutRunner {
   CutRunner(const PowerCutPass& pass, const std::string& base, const std::string& record)
       : pass_(pass), base_(base), record_(record) {}
 
-  std::optional<Finding> Run(const CutState& state) const {
-    const std::string folder = base_ + "/cut-" + state.file;
+  std::optional<Finding> Run(const CutState& state, std::size_t index) const {
+    const std::string folder = base_ + "/cut-" + std::to_string(index);
     MakeFolders(folder);
     const PassSetup setup = pass_.setUp(folder);
     // The written folder holds what the disk held at the cut, and nothing else.
-    std::filesystem::remove_all(setup.written);
+    std::error_code cleared;
+    std::filesystem::remove_all(setup.written, cleared);
     MakeFolders(setup.written);
     Finding finding{state, {}, {}};
     {
@@ -106,7 +121,19 @@ class CutRunner {
         CliResult cut;
         cut.signal = SIGKILL;
         const Fault powerCut{{0, "power cut", ""}, "kill"};
-        finding.broken = BrokenPromises(setup, powerCut, cut, RunKind::Killed);
+        CliResult ended;
+        ended.exited = true;
+        ended.exitCode = 0;
+        finding.broken = state.afterExit
+                             ? BrokenPromises(setup, Fault{{}, "none"}, ended, RunKind::Faulted)
+                             : BrokenPromises(setup, powerCut, cut, RunKind::Killed);
+        const auto leftBehind = std::stable_partition(
+            finding.broken.begin(), finding.broken.end(),
+            [](const std::string& broken) { return broken.rfind(kLeftBehind, 0) != 0; });
+        for (auto it = leftBehind; it != finding.broken.end(); ++it) {
+          finding.comeBack.push_back(it->substr(std::strlen(kLeftBehind)));
+        }
+        finding.broken.erase(leftBehind, finding.broken.end());
         const CliResult rerun = RunPlain(setup.rerun, folder);
         for (const std::string& broken : BrokenPromises(setup, powerCut, rerun, RunKind::Rerun)) {
           finding.broken.push_back("after the rerun: " + broken);
@@ -120,7 +147,7 @@ class CutRunner {
     for (std::string& broken : finding.broken) ShortenFolder(broken, folder);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    if (finding.broken.empty()) return std::nullopt;
+    if (finding.broken.empty() && finding.comeBack.empty()) return std::nullopt;
     return finding;
   }
 
@@ -174,7 +201,7 @@ Walk WalkPass(const PowerCutPass& pass, const std::string& base,
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i; (i = next++) < states.size();) {
-      std::optional<Finding> finding = runner.Run(states[i]);
+      std::optional<Finding> finding = runner.Run(states[i], i);
       if (!finding) continue;
       const std::lock_guard<std::mutex> lock(guard);
       walk.findings.push_back(std::move(*finding));
@@ -184,7 +211,8 @@ Walk WalkPass(const PowerCutPass& pass, const std::string& base,
   for (int i = 0; i < 2; ++i) workers.emplace_back(work);
   for (std::thread& worker : workers) worker.join();
   std::sort(walk.findings.begin(), walk.findings.end(), [](const Finding& a, const Finding& b) {
-    return std::stoi(a.state.file) < std::stoi(b.state.file);
+    return std::make_pair(a.state.afterExit, std::stoi(a.state.file)) <
+           std::make_pair(b.state.afterExit, std::stoi(b.state.file));
   });
   return walk;
 }
@@ -201,10 +229,15 @@ TEST_P(PowerCutWalkTest, EveryCutLeavesWholeCopiesAndARerunFinishes) {
   const Walk walk = WalkPass(pass, scratch.path(), {});
   ASSERT_EQ(walk.failure, "");
   ASSERT_GT(walk.operations, 1) << "the file system saw no operation of the pass";
+  EXPECT_NE(std::find(walk.seen.begin(), walk.seen.end(), pass.takes), walk.seen.end())
+      << "the pass made no " << pass.takes << ": " << Join(walk.seen, ", ");
   std::cout << pass.name << ": " << walk.operations << " operations (" << Join(walk.seen, ", ")
-            << "), " << walk.states << " disk states, " << walk.findings.size()
-            << " broke a promise\n";
+            << "), " << walk.states << " disk states\n";
   for (const Finding& f : walk.findings) {
+    if (!f.comeBack.empty()) {
+      std::cout << "  " << f.state.cut << ", come back: " << Join(f.comeBack, ", ") << "\n";
+    }
+    if (f.broken.empty()) continue;
     ADD_FAILURE() << pass.name << ", " << f.state.cut << ":\n  " << Join(f.broken, "\n  ") << "\n"
                   << f.output;
   }
@@ -224,14 +257,12 @@ TEST(PowerCutWalk, CatchesAProgramWhoseFlushesDoNothing) {
   const PowerCutPass& copy = PowerCutPasses().front();
   const Walk walk = WalkPass(copy, scratch.path(), {"VIDMEND_FAULT_SKIP_FLUSH=1"});
   ASSERT_EQ(walk.failure, "");
-  ASSERT_FALSE(walk.findings.empty());
   const bool lostCopy = std::any_of(walk.findings.begin(), walk.findings.end(), [](const Finding& f) {
     return std::any_of(f.broken.begin(), f.broken.end(), [](const std::string& broken) {
       return broken.find("not a whole copy") != std::string::npos;
     });
   });
-  EXPECT_TRUE(lostCopy) << walk.findings.front().state.cut << ": "
-                        << Join(walk.findings.front().broken, "; ");
+  EXPECT_TRUE(lostCopy);
 }
 
 }  // namespace
