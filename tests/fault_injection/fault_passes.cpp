@@ -57,6 +57,13 @@ void AddEarlierCopies(PassSetup& setup, const std::vector<std::string>& names) {
   }
 }
 
+PassSetup VerifiedCopy(const std::string& folder, const std::string& list) {
+  PassSetup setup =
+      CopyPass(folder, TwoRecordings(folder), {"--on-error=abort", "--verify", "--checksums", list});
+  setup.checksumList = list;
+  return setup;
+}
+
 namespace {
 
 // Three recordings on two days, one in a sub-folder, one long enough for
@@ -92,11 +99,7 @@ PassSetup Overwrite(const std::string& folder) {
 }
 
 PassSetup VerifiedWithChecksums(const std::string& folder) {
-  const std::string list = folder + "/copies.xxh128";
-  PassSetup setup =
-      CopyPass(folder, TwoRecordings(folder), {"--on-error=abort", "--verify", "--checksums", list});
-  setup.checksumList = list;
-  return setup;
+  return VerifiedCopy(folder, folder + "/copies.xxh128");
 }
 
 // On a file system without unnamed files, as exFAT through FUSE: one copy

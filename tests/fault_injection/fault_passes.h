@@ -63,6 +63,8 @@ struct Card {
 Card TwoRecordings(const std::string& folder);
 // A copy pass of card to folder/copies with date folders and options.
 PassSetup CopyPass(const std::string& folder, const Card& card, std::vector<std::string> options);
+// TwoRecordings copied with --verify and --checksums list.
+PassSetup VerifiedCopy(const std::string& folder, const std::string& list);
 // An earlier copy under each of names (relative to the target).
 void AddEarlierCopies(PassSetup& setup, const std::vector<std::string>& names);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <set>
 
 #include "cli_run_fixture.h"
 #include "injected_run.h"
@@ -74,6 +75,38 @@ TEST_F(CliRunTest, AListOfTemporariesThatStaysIsToldAndGoesWithTheNextRun) {
   EXPECT_EQ(TreeOf(target), std::vector<std::string>{"20090627-093350.mpg"});
 }
 
+using Calls = std::vector<FileCall>;
+
+// The calls of run, traced once; what the traced run wrote in the target is
+// cleared away, so that the faulted run starts as it did.
+Calls CallsOf(const ProgramRun& run, const ScratchFolder& scratch, const std::string& target) {
+  const std::string traceFolder = scratch / "trace";
+  MakeFolders(traceFolder);
+  Calls calls = TraceCalls(run, traceFolder).calls;
+  std::filesystem::remove_all(target);
+  MakeFolders(target);
+  return calls;
+}
+
+// The nth call of function on path from `from` on, or calls.end().
+Calls::const_iterator NextCall(const Calls& calls, Calls::const_iterator from,
+                               const std::set<std::string>& functions, const std::string& path,
+                               int nth = 1) {
+  return std::find_if(from, calls.end(), [&](const FileCall& call) {
+    return functions.count(call.function) != 0 && call.argument == path && --nth == 0;
+  });
+}
+
+// The last look (stat) at path before the call at, or calls.end().
+Calls::const_iterator LookBefore(const Calls& calls, Calls::const_iterator at,
+                                 const std::string& path) {
+  const auto look = std::find_if(std::make_reverse_iterator(at), calls.rend(),
+                                 [&](const FileCall& call) {
+                                   return call.function == "stat" && call.argument == path;
+                                 });
+  return look == calls.rend() ? calls.end() : std::prev(look.base());
+}
+
 // Two recordings of one second with -f: the second never replaces the copy
 // the pass made of the first, even where the look-up of that copy's identity
 // right after it took its name failed. The pass then knows the copy by its
@@ -84,18 +117,9 @@ TEST_F(CliRunTest, ACopyOfThisPassIsNeverReplacedThoughItsIdentityWasNotRead) {
   WriteFile(source + "/b.mpg", LongRecording().source, RecordedAt());
   const std::string copy = target + "/20090627-093350.mpg";
   const ProgramRun run{{"--on-error=ignore", "-f", source, target}, {}};
-  const std::string traceFolder = scratch / "trace";
-  MakeFolders(traceFolder);
-  const std::vector<FileCall> calls = TraceCalls(run, traceFolder).calls;
-  std::filesystem::remove_all(target);
-  MakeFolders(target);
-  const auto named = std::find_if(calls.begin(), calls.end(), [&](const FileCall& call) {
-    return call.argument == copy && (call.function == "linkat" || call.function == "renameat2" ||
-                                     call.function == "rename" || call.function == "link");
-  });
-  const auto lookUp = std::find_if(named, calls.end(), [&](const FileCall& call) {
-    return call.argument == copy && call.function == "stat";
-  });
+  const Calls calls = CallsOf(run, scratch, target);
+  const auto named = NextCall(calls, calls.begin(), {"linkat", "renameat2", "rename", "link"}, copy);
+  const auto lookUp = NextCall(calls, named, {"stat"}, copy);
   ASSERT_NE(lookUp, calls.end()) << "no look-up of the copy after it took its name";
 
   const CliResult r = RunWithFault(run, Fault{*lookUp, "EIO"}, scratch.path());
@@ -115,32 +139,28 @@ TEST_P(ReplacedSourceTest, ASourceReplacedAfterTheListingIsAReadFailure) {
   const std::string recording = source + "/a.mpg";
   WriteFile(recording, NarrowRecording(0x23).source, RecordedAt());
   const std::string other = scratch / "other.mpg";
-  const ProgramRun run{{"--on-error=ignore", source, target},
-                       {"VIDMEND_FAULT_SWAP_IN=" + other}};
-  const std::string traceFolder = scratch / "trace";
-  MakeFolders(traceFolder);
-  const std::vector<FileCall> calls = TraceCalls(run, traceFolder).calls;
-  std::filesystem::remove_all(target);
-  MakeFolders(target);
-  const auto open = std::find_if(calls.begin(), calls.end(), [&](const FileCall& call) {
-    return call.function == "open" && call.argument == recording;
-  });
-  ASSERT_NE(open, calls.end());
-  const auto look = std::find_if(std::make_reverse_iterator(open), calls.rend(),
-                                 [&](const FileCall& call) {
-                                   return call.function == "stat" && call.argument == recording;
-                                 });
-  ASSERT_NE(look, calls.rend());
-  const FileCall at = std::string(GetParam().function) == "open" ? *open : *look;
+  const ProgramRun run{{"--on-error=ignore", source, target}, {"VIDMEND_FAULT_SWAP_IN=" + other}};
+  const Calls calls = CallsOf(run, scratch, target);
+  const auto open = NextCall(calls, calls.begin(), {"open"}, recording);
+  const auto look = LookBefore(calls, open, recording);
+  ASSERT_NE(look, calls.end());
   WriteFile(other, LongRecording().source, RecordedAt());
 
-  const CliResult r = RunWithFault(run, Fault{at, "swap"}, scratch.path());
+  const auto at = std::string(GetParam().function) == "open" ? open : look;
+  const CliResult r = RunWithFault(run, Fault{*at, "swap"}, scratch.path());
 
   EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
   EXPECT_NE(r.err.find("the file changed"), std::string::npos) << Describe(r);
   EXPECT_TRUE(ReadFile(recording) == LongRecording().source) << "the other file was not swapped in";
   EXPECT_EQ(TreeOf(target), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, ReplacedSourceTest,
+                         ::testing::Values(SingleFaultCase{"before_its_look", "stat"},
+                                           SingleFaultCase{"between_its_look_and_open", "open"}),
+                         [](const ::testing::TestParamInfo<SingleFaultCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The comparison with a file already at the copy's name reads the source
 // afresh: another file put in the source's place before that is no copy of
@@ -152,25 +172,10 @@ TEST_F(CliRunTest, ASourceReplacedBeforeTheComparisonWithACopyHomeIsNotCopiedAlr
   WriteFile(home, LongRecording().copy, RecordedAt());
   const std::string other = scratch / "other.mpg";
   const ProgramRun run{{"--on-error=ignore", source, target}, {"VIDMEND_FAULT_SWAP_IN=" + other}};
-  const std::string traceFolder = scratch / "trace";
-  MakeFolders(traceFolder);
-  const std::vector<FileCall> calls = TraceCalls(run, traceFolder).calls;
-  std::vector<FileCall> looks;
-  std::copy_if(calls.begin(), calls.end(), std::back_inserter(looks), [&](const FileCall& call) {
-    return call.function == "stat" && call.argument == recording;
-  });
-  const auto secondOpen = [&] {
-    int opens = 0;
-    return std::find_if(calls.begin(), calls.end(), [&](const FileCall& call) {
-      return call.function == "open" && call.argument == recording && ++opens == 2;
-    });
-  }();
-  ASSERT_NE(secondOpen, calls.end()) << "the source was not read afresh";
-  const auto look = std::find_if(std::make_reverse_iterator(secondOpen), calls.rend(),
-                                 [&](const FileCall& call) {
-                                   return call.function == "stat" && call.argument == recording;
-                                 });
-  ASSERT_NE(look, calls.rend());
+  const Calls calls = CallsOf(run, scratch, target);
+  const auto look = LookBefore(calls, NextCall(calls, calls.begin(), {"open"}, recording, 2), recording);
+  ASSERT_NE(look, calls.end()) << "the source was not read afresh";
+  WriteFile(home, LongRecording().copy, RecordedAt());
   WriteFile(other, LongRecording().source, RecordedAt());
 
   const CliResult r = RunWithFault(run, Fault{*look, "swap"}, scratch.path());
@@ -191,14 +196,8 @@ TEST_F(CliRunTest, ASidecarReplacedBetweenItsLookAndItsOpenIsNotRead) {
   const std::string link = scratch / "link.MOI";
   const ProgramRun run{{"--on-error=ignore", "-e", "MOD", "-t", "mpg", source, target},
                        {"VIDMEND_FAULT_SWAP_IN=" + link}};
-  const std::string traceFolder = scratch / "trace";
-  MakeFolders(traceFolder);
-  const std::vector<FileCall> calls = TraceCalls(run, traceFolder).calls;
-  std::filesystem::remove_all(target);
-  MakeFolders(target);
-  const auto open = std::find_if(calls.begin(), calls.end(), [&](const FileCall& call) {
-    return call.function == "open" && call.argument == sidecar;
-  });
+  const Calls calls = CallsOf(run, scratch, target);
+  const auto open = NextCall(calls, calls.begin(), {"open"}, sidecar);
   ASSERT_NE(open, calls.end()) << "the sidecar was not read";
   ASSERT_EQ(::symlink("/proc/self/status", link.c_str()), 0);
 
@@ -207,13 +206,6 @@ TEST_F(CliRunTest, ASidecarReplacedBetweenItsLookAndItsOpenIsNotRead) {
   EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
   EXPECT_NE(r.out.find("(MOV001.MOI ignored: cannot be read)"), std::string::npos) << Describe(r);
 }
-
-INSTANTIATE_TEST_SUITE_P(Moments, ReplacedSourceTest,
-                         ::testing::Values(SingleFaultCase{"before_its_look", "stat"},
-                                           SingleFaultCase{"between_its_look_and_open", "open"}),
-                         [](const ::testing::TestParamInfo<SingleFaultCase>& info) {
-                           return std::string(info.param.name);
-                         });
 
 }  // namespace
 }  // namespace vidmend::testing

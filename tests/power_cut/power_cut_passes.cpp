@@ -7,11 +7,7 @@ namespace {
 
 // The checksum list in the target, on the same disk as the copies it lists.
 PassSetup VerifiedWithChecksums(const std::string& folder) {
-  const std::string list = folder + "/copies/copies.xxh128";
-  PassSetup setup =
-      CopyPass(folder, TwoRecordings(folder), {"--on-error=abort", "--verify", "--checksums", list});
-  setup.checksumList = list;
-  return setup;
+  return VerifiedCopy(folder, folder + "/copies/copies.xxh128");
 }
 
 // A file of the user's under the first copy's name: the copy goes beside it.

@@ -7,20 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <mutex>
-#include <thread>
 
+#include "case_threads.h"
 #include "forgetful_mount.h"
 #include "injected_run.h"
 #include "pass_invariants.h"
 #include "power_cut_passes.h"
 #include "scratch_folder.h"
 #include "tmpfs_mount.h"
+#include "walk_text.h"
 
 namespace vidmend::testing {
 namespace {
@@ -52,23 +50,6 @@ struct Walk {
   std::vector<Finding> findings;  // with a broken promise, or a file come back
   std::string failure;  // why the walk could not be made
 };
-
-std::string Join(const std::vector<std::string>& texts, const std::string& between) {
-  std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : between) + text;
-  return joined;
-}
-
-std::string OutputOf(const CliResult& r) {
-  return "exit " + (r.exited ? std::to_string(r.exitCode) : "by signal " + std::to_string(r.signal)) +
-         "\n" + r.out + r.err;
-}
-
-void ShortenFolder(std::string& text, const std::string& folder) {
-  for (std::size_t at; (at = text.find(folder)) != std::string::npos;) {
-    text.replace(at, folder.size(), "@");
-  }
-}
 
 std::vector<std::string> Switches(const PowerCutPass& pass, std::vector<std::string> more) {
   more.insert(more.begin(), pass.fileSystem.begin(), pass.fileSystem.end());
@@ -197,19 +178,8 @@ Walk WalkPass(const PowerCutPass& pass, const std::string& base,
   const std::vector<CutState> states = DistinctStates(operations);
   walk.states = states.size();
   const CutRunner runner(pass, base, record);
-  std::mutex guard;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i; (i = next++) < states.size();) {
-      std::optional<Finding> finding = runner.Run(states[i], i);
-      if (!finding) continue;
-      const std::lock_guard<std::mutex> lock(guard);
-      walk.findings.push_back(std::move(*finding));
-    }
-  };
-  std::vector<std::thread> workers;
-  for (int i = 0; i < 2; ++i) workers.emplace_back(work);
-  for (std::thread& worker : workers) worker.join();
+  walk.findings = FindingsOf<Finding>(
+      states, 2, [&](const CutState& state, std::size_t i) { return runner.Run(state, i); });
   std::sort(walk.findings.begin(), walk.findings.end(), [](const Finding& a, const Finding& b) {
     return std::make_pair(a.state.afterExit, std::stoi(a.state.file)) <
            std::make_pair(b.state.afterExit, std::stoi(b.state.file));
