@@ -51,12 +51,18 @@ bool HoldsWholeBlocks(const std::string& path, const FileState& before,
   return true;
 }
 
+// Whether the file at path has extended attributes: a repair keeps the
+// file's times in one while it mends it.
+bool HasAttributes(const std::string& path) {
+  char names[1024];
+  return ::listxattr(path.c_str(), names, sizeof names) > 0;
+}
+
 // Whether the times a repair took from the file at path are still kept for
 // the next run: in an extended attribute of the file, or in a hidden file
 // beside it that bears its name.
 bool TimesKept(const std::string& path) {
-  char names[1024];
-  if (::listxattr(path.c_str(), names, sizeof names) > 0) return true;
+  if (HasAttributes(path)) return true;
   const std::size_t slash = path.find_last_of('/');
   const std::string name = path.substr(slash + 1);
   for (const std::string& entry : ListFolder(path.substr(0, slash))) {
@@ -132,6 +138,12 @@ void CheckNothingLeft(const PassSetup& setup, const CliResult& result, Broken& b
     if (toldOfLeftovers && entry == kTempJournalName) continue;
     if (entry[0] == '.' || entry.find("/.") != std::string::npos) {
       broken.push_back("left behind: " + entry);
+    }
+  }
+  if (!setup.inPlace) return;
+  for (const FileState& mended : setup.finished) {
+    if (HasAttributes(mended.path)) {
+      broken.push_back("left behind: the kept times of " + mended.path.substr(setup.written.size() + 1));
     }
   }
 }
