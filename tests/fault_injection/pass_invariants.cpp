@@ -137,13 +137,13 @@ void CheckNothingLeft(const PassSetup& setup, const CliResult& result, Broken& b
   for (const std::string& entry : TreeOf(setup.written)) {
     if (toldOfLeftovers && entry == kTempJournalName) continue;
     if (entry[0] == '.' || entry.find("/.") != std::string::npos) {
-      broken.push_back("left behind: " + entry);
+      broken.push_back(kLeftBehind + entry);
     }
   }
   if (!setup.inPlace) return;
   for (const FileState& mended : setup.finished) {
     if (HasAttributes(mended.path)) {
-      broken.push_back("left behind: the kept times of " + mended.path.substr(setup.written.size() + 1));
+      broken.push_back(kLeftBehind + ("the kept times of " + mended.path.substr(setup.written.size() + 1)));
     }
   }
 }

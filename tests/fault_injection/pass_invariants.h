@@ -16,6 +16,9 @@ enum class RunKind {
   Rerun,    // the plain run after a kill: it must finish the pass
 };
 
+// How a promise broken by a file of the program's own left behind begins.
+inline constexpr char kLeftBehind[] = "left behind: ";
+
 // Each broken promise of the run, in words; empty when all hold.
 //  - the sources are as they were;
 //  - every name in the written folder holds a whole copy (or the file as it

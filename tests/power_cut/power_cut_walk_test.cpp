@@ -41,8 +41,6 @@ struct Finding {
   std::string output;
 };
 
-constexpr char kLeftBehind[] = "left behind: ";
-
 struct Walk {
   long operations = 0;
   std::vector<std::string> seen;  // operation names, each once
@@ -77,6 +75,9 @@ std::vector<CutState> DistinctStates(const std::vector<RecordedOperation>& opera
   return states;
 }
 
+// A cut is looked at as a kill, the harshest one.
+const Fault kPowerCut{{0, "power cut", ""}, "kill"};
+
 class CutRunner {
  public:
   CutRunner(const PowerCutPass& pass, const std::string& base, const std::string& record)
@@ -90,7 +91,7 @@ class CutRunner {
     std::error_code cleared;
     std::filesystem::remove_all(setup.written, cleared);
     MakeFolders(setup.written);
-    Finding finding{state, {}, {}};
+    Finding finding{state, {}, {}, {}};
     {
       ForgetfulMount disk(setup.written,
                           Switches(pass_, {"--state", record_ + "/states/" + state.file, "--blobs",
@@ -99,24 +100,9 @@ class CutRunner {
       if (!disk.error().empty()) {
         finding.broken.push_back(disk.error());
       } else {
-        CliResult cut;
-        cut.signal = SIGKILL;
-        const Fault powerCut{{0, "power cut", ""}, "kill"};
-        CliResult ended;
-        ended.exited = true;
-        ended.exitCode = 0;
-        finding.broken = state.afterExit
-                             ? BrokenPromises(setup, Fault{{}, "none"}, ended, RunKind::Faulted)
-                             : BrokenPromises(setup, powerCut, cut, RunKind::Killed);
-        const auto leftBehind = std::stable_partition(
-            finding.broken.begin(), finding.broken.end(),
-            [](const std::string& broken) { return broken.rfind(kLeftBehind, 0) != 0; });
-        for (auto it = leftBehind; it != finding.broken.end(); ++it) {
-          finding.comeBack.push_back(it->substr(std::strlen(kLeftBehind)));
-        }
-        finding.broken.erase(leftBehind, finding.broken.end());
+        LookAtDisk(setup, state, finding);
         const CliResult rerun = RunPlain(setup.rerun, folder);
-        for (const std::string& broken : BrokenPromises(setup, powerCut, rerun, RunKind::Rerun)) {
+        for (const std::string& broken : BrokenPromises(setup, kPowerCut, rerun, RunKind::Rerun)) {
           finding.broken.push_back("after the rerun: " + broken);
         }
         finding.output = "--- rerun: " + OutputOf(rerun);
@@ -133,6 +119,26 @@ class CutRunner {
   }
 
  private:
+  // The disk at the cut keeps what a killed run keeps; after exit 0 it holds
+  // the whole pass. The program's own files that come back are put apart.
+  static void LookAtDisk(const PassSetup& setup, const CutState& state, Finding& finding) {
+    CliResult cut;
+    cut.signal = SIGKILL;
+    CliResult ended;
+    ended.exited = true;
+    ended.exitCode = 0;
+    finding.broken = state.afterExit
+                         ? BrokenPromises(setup, Fault{{}, "none"}, ended, RunKind::Faulted)
+                         : BrokenPromises(setup, kPowerCut, cut, RunKind::Killed);
+    const auto leftBehind = std::stable_partition(
+        finding.broken.begin(), finding.broken.end(),
+        [](const std::string& broken) { return broken.rfind(kLeftBehind, 0) != 0; });
+    for (auto it = leftBehind; it != finding.broken.end(); ++it) {
+      finding.comeBack.push_back(it->substr(std::strlen(kLeftBehind)));
+    }
+    finding.broken.erase(leftBehind, finding.broken.end());
+  }
+
   const PowerCutPass& pass_;
   std::string base_;
   std::string record_;
