@@ -95,7 +95,7 @@ std::string AspectFacts(const RecordingReport& report) {
     text += (text.empty() ? "" : ", ") + std::string("recorded ") + CalendarText(*report.sidecarTime);
   }
   if (report.fileTime) text += ", file time " + CalendarText(*report.fileTime);
-  return Joined(text, Escaped(report.sidecarNote));
+  return Joined(Joined(text, Escaped(report.sidecarNote)), Escaped(report.recordNote));
 }
 
 std::string StatusDetails(const RecordingReport& report) {
@@ -155,6 +155,7 @@ std::string JsonAspect(const RecordingReport& report) {
   }
   if (report.fileTime) text += ", \"fileTime\": \"" + CalendarText(*report.fileTime) + "\"";
   if (!report.sidecarNote.empty()) text += ", \"sidecarNote\": " + JsonString(report.sidecarNote);
+  if (!report.recordNote.empty()) text += ", \"recordNote\": " + JsonString(report.recordNote);
   return text;
 }
 

@@ -118,4 +118,16 @@ bool WalkFolders(FileHost& files, const std::string& folder, WalkRules& rules,
   return walk.Folder(folder);
 }
 
+bool FindEntryNamed(FileHost& files, const std::string& folder, const std::string& name,
+                    FindEntry& entry) {
+  FindEntry seen;
+  const SearchHandle search = files.FindFirst(folder + name, seen);
+  if (search == kInvalidHandle) return false;
+  bool same = seen.name == name;
+  while (!same && files.FindNext(search, seen)) same = seen.name == name;
+  files.FindClose(search);
+  if (same) entry = seen;
+  return same;
+}
+
 }  // namespace vidmend

@@ -38,6 +38,13 @@ class WalkVisitor {
   virtual bool Stopped() { return false; }
 };
 
+// The entry named exactly name in folder (a path ending in a separator), as a
+// search of its name delivers it: a search matches names without regard to
+// letter case, so an entry of another spelling is passed over. False where
+// there is none.
+bool FindEntryNamed(FileHost& files, const std::string& folder, const std::string& name,
+                    FindEntry& entry);
+
 // Walks folder (a path ending in the host's separator): first the entries
 // that carry the extension, then, when recursive, each sub-folder in turn,
 // depth first, all of a sub-folder's tree before the next. Both come in the

@@ -1,5 +1,8 @@
 #include "recording_examination.h"
 
+#include <tuple>
+#include <utility>
+
 #include "folder_walk.h"
 #include "recording_sidecar.h"
 #include "vidmend.h"
@@ -60,26 +63,29 @@ class Examiner : public WalkVisitor {
     return !listener_.StopRequested();
   }
 
-  // What the sidecar beside the recording at path tells. A path may be
-  // typed with '/' where the host's separator is another.
-  SidecarFacts SidecarOf(const std::string& path, const std::optional<CalendarTime>& fileTime) {
+  // The folder of path and its name. A path may be typed with '/' where the
+  // host's separator is another.
+  std::pair<std::string, std::string> FolderAndName(const std::string& path) const {
     const char separator = folders_.Separator();
     const std::size_t cut = path.find_last_of(std::string("/") + separator);
-    const std::string folder =
-        cut == std::string::npos ? std::string(".") + separator : path.substr(0, cut + 1);
+    if (cut == std::string::npos) return {std::string(".") + separator, path};
+    return {path.substr(0, cut + 1), path.substr(cut + 1)};
+  }
+
+  // What the sidecar beside the recording at path tells.
+  SidecarFacts SidecarOf(const std::string& path, const std::optional<CalendarTime>& fileTime) {
     FindEntry entry;
-    entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::string folder;
+    std::tie(folder, entry.name) = FolderAndName(path);
     return sidecars_.Of(folders_, folder, entry, TimeFrom::Auto, request_.forcedAspect, fileTime);
   }
 
   // The file's own creation time as wall-clock fields, as a search of its
-  // name delivers it; empty where none does.
+  // very name delivers it; empty where none does.
   std::optional<CalendarTime> FileTimeOf(const std::string& path) {
+    const auto [folder, name] = FolderAndName(path);
     FindEntry seen;
-    const SearchHandle search = folders_.FindFirst(path, seen);
-    if (search == kInvalidHandle) return std::nullopt;
-    folders_.FindClose(search);
-    if (!seen.timeCreate) return std::nullopt;
+    if (!FindEntryNamed(folders_, folder, name, seen) || !seen.timeCreate) return std::nullopt;
     return folders_.LocalTime(*seen.timeCreate);
   }
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "cli_run_fixture.h"
-#include "kept_times.h"
+#include "kept_record.h"
 #include "recordings.h"
 
 namespace vidmend::testing {
@@ -226,7 +226,7 @@ TEST_F(CheckRepairTest, TimeLeftToGiveBackIsSaidInWords) {
   const std::string cut = source + "/cut.mpg";
   WriteFile(cut, kCorrect);
   const std::int64_t recorded = static_cast<std::int64_t>(RecordedAt()) * 1'000'000'000;
-  const std::string record = EncodeKeptTimes({recorded, 0, kCorrect.size()});
+  const std::string record = KeptRecordOf(recorded, kCorrect);
   if (::setxattr(cut.c_str(), "user.vidmend.times", record.data(), record.size(), 0) != 0) {
     ASSERT_EQ(errno, ENOTSUP);
     std::ofstream(KeptTimesFileName(cut, "/"), std::ios::binary) << record;
