@@ -189,6 +189,13 @@ void ExaminationOutput::FileExamined(const RecordingReport& report) {
   out_.Write(line + JsonAspect(report) + "}\n");
 }
 
+void ExaminationOutput::OrphanRecord(const std::string& path, const std::string& fate,
+                                     bool stays) {
+  if (stays) ++recordsStaying_;
+  err_.Write("vidmend-cli: " + Escaped(path) + ": a times record whose recording is gone; " +
+             Escaped(fate) + "\n");
+}
+
 void ExaminationOutput::SpecialFileSkipped(const std::string& path) {
   err_.Write("vidmend-cli: " + Escaped(path) + " is not a regular file; passed over\n");
 }

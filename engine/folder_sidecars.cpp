@@ -1,19 +1,13 @@
 #include "folder_sidecars.h"
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
+
+#include "vidmend.h"
 
 namespace vidmend {
 namespace {
 
 std::string BaseName(const std::string& name) { return name.substr(0, name.rfind('.')); }
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 }  // namespace
 

@@ -57,6 +57,7 @@ class Walk {
       if (visitor_.Stopped()) return false;
       if (!Take(folder, entry)) return false;
     }
+    if (recordings.started || recordings.error == 0) visitor_.FolderWalked(folder);
     // A folder that could not be opened cannot be listed a second time either.
     if (!rules_.recursive || (recordings.error != 0 && !recordings.started)) return true;
 

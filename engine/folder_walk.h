@@ -34,6 +34,9 @@ class WalkVisitor {
   // An entry whose kind the host could not examine: it may be a sub-folder
   // that the walk cannot enter.
   virtual void EntryNotExamined(const std::string& path, ErrorCode code) = 0;
+  // After the entries of folder that carry the extension, before its
+  // sub-folders.
+  virtual void FolderWalked(const std::string& folder) { (void)folder; }
   // Asked before each entry; true ends the walk.
   virtual bool Stopped() { return false; }
 };

@@ -71,6 +71,11 @@ std::optional<KeptTimes> DecodeKeptTimes(const std::string& record) {
   return times;
 }
 
+bool IsKeptTimesFileName(const std::string& name) {
+  return name.size() > kRecordEnd.size() + 1 && name[0] == '.' &&
+         name.compare(name.size() - kRecordEnd.size(), kRecordEnd.size(), kRecordEnd) == 0;
+}
+
 std::string KeptTimesFileName(const std::string& path, const std::string& separators) {
   const std::size_t cut = path.find_last_of(separators);
   const std::size_t name = cut == std::string::npos ? 0 : cut + 1;

@@ -38,4 +38,7 @@ inline constexpr std::size_t kLongestFileName = 255;
 // keeps it its own: ".NAME-START~HASH.vidmend-times".
 std::string KeptTimesFileName(const std::string& path, const std::string& separators);
 
+// True where name (without folder) is that of a hidden record file.
+bool IsKeptTimesFileName(const std::string& name);
+
 }  // namespace vidmend

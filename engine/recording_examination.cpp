@@ -1,9 +1,13 @@
 #include "recording_examination.h"
 
+#include <algorithm>
+#include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "folder_walk.h"
+#include "kept_times.h"
 #include "recording_sidecar.h"
 #include "vidmend.h"
 
@@ -44,6 +48,7 @@ class Examiner : public WalkVisitor {
     listener_.FileExamined(ErrorReport(path, files_.ErrorText(code)));
   }
   bool Stopped() override { return listener_.StopRequested(); }
+  void FolderWalked(const std::string& folder) override { OrphanRecords(folder); }
 
  private:
   bool File(const std::string& path) {
@@ -87,6 +92,38 @@ class Examiner : public WalkVisitor {
     FindEntry seen;
     if (!FindEntryNamed(folders_, folder, name, seen) || !seen.timeCreate) return std::nullopt;
     return folders_.LocalTime(*seen.timeCreate);
+  }
+
+  // Records of times in folder whose recording is gone: told, and dropped by
+  // a repair. A record belongs to whichever name in the folder it is named
+  // after in any letter case (a name typed otherwise on a case-blind card).
+  void OrphanRecords(const std::string& folder) {
+    std::set<std::string> names;
+    std::vector<std::string> records;
+    FindEntry entry;
+    const SearchHandle search = folders_.FindFirst(folder + "*", entry);
+    if (search == kInvalidHandle) return;
+    do {
+      if (IsKeptTimesFileName(entry.name)) records.push_back(entry.name);
+      names.insert(LowerCase(KeptTimesFileName(entry.name, std::string(1, folders_.Separator()))));
+    } while (folders_.FindNext(search, entry));
+    folders_.FindClose(search);
+    std::sort(records.begin(), records.end());
+    for (const std::string& record : records) {
+      if (names.count(LowerCase(record))) continue;
+      const std::string path = folder + record;
+      if (request_.mode != RepairMode::Repair) {
+        listener_.OrphanRecord(path, "--repair drops it", false);
+      } else if (files_.DropRecordFile(path)) {
+        listener_.OrphanRecord(path, "dropped", false);
+      } else {
+        const std::string text = files_.FailureText();
+        listener_.OrphanRecord(path,
+                               "it could not be dropped: " +
+                                   (text.empty() ? files_.ErrorText(files_.LastError()) : text),
+                               true);
+      }
+    }
   }
 
   FileHost& folders_;

@@ -69,6 +69,13 @@ class RecordingFiles {
   // Removes the record and puts its removal on disk; one that is not there
   // is no failure. file may be open for reading only.
   virtual bool DropRecord(FileHandle file, const std::string& path) = 0;
+  // Removes the record file at recordPath, kept beside a recording that is
+  // gone, and puts its removal on disk; only a regular file goes. A host
+  // that keeps records with the files themselves has none.
+  virtual bool DropRecordFile(const std::string& recordPath) {
+    (void)recordPath;
+    return true;
+  }
   // The last failure in the host's own words where they say more than
   // ErrorText(LastError()) (the record's own file named, say); else empty.
   virtual std::string FailureText() const { return ""; }

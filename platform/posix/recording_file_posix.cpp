@@ -280,6 +280,14 @@ bool PosixRecordingFiles::DropRecord(FileHandle file, const std::string& path) {
   return error == 0 || FailRecordFile(error, recordPath);
 }
 
+bool PosixRecordingFiles::DropRecordFile(const std::string& recordPath) {
+  struct stat st {};
+  if (lstat(recordPath.c_str(), &st) != 0) return errno == ENOENT || Fail(errno);
+  if (!S_ISREG(st.st_mode)) return FailRecordFile(kNotRegular, recordPath);
+  const int error = RemoveRecordFile(recordPath);
+  return error == 0 || FailRecordFile(error, recordPath);
+}
+
 bool PosixRecordingFiles::HeldByAnotherRepair(ErrorCode code) const {
   return code == EWOULDBLOCK;
 }

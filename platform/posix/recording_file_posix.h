@@ -26,6 +26,7 @@ class PosixRecordingFiles : public RecordingFiles {
   bool KeepRecord(FileHandle file, const std::string& path, const std::string& record) override;
   bool KeptRecord(FileHandle file, const std::string& path, std::string& record) override;
   bool DropRecord(FileHandle file, const std::string& path) override;
+  bool DropRecordFile(const std::string& recordPath) override;
   bool HeldByAnotherRepair(ErrorCode code) const override;
   void Close(FileHandle file) override;
   ErrorCode LastError() const override { return lastError_; }

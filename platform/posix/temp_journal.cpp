@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 
 #include "fd_io.h"
 #include "named_temporary.h"
@@ -32,7 +34,7 @@ int OpenLocked(const std::string& path, bool create, bool& created) {
     if (fd < 0) return -1;
     if (flock(fd, LOCK_EX) != 0) {
       const int error = errno;
-      if (created) unlink(path.c_str());
+      if (created && unlink(path.c_str()) == 0) SyncFolderOf(path);
       close(fd);
       errno = error;
       return -1;
@@ -71,7 +73,8 @@ bool IsEntry(const std::string& entry) {
 // Removes the temporary that entry names below folder where it is stale. The
 // way down follows no link, so that no entry reaches out of the folder's tree;
 // an entry that would is dropped, as one whose file is gone.
-bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry, int& error) {
+bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry, int& error,
+                        std::string& notOurs) {
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) {
     if (errno == ENOENT) return true;
@@ -92,7 +95,7 @@ bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry, int
     }
     dir = below;
   }
-  const bool gone = RemoveIfStale(dir, entry.c_str() + start, error);
+  const bool gone = RemoveIfStale(dir, entry.c_str() + start, error, &notOurs);
   close(dir);
   return gone;
 }
@@ -116,7 +119,25 @@ std::string TempJournal::Path() const {
 int TempJournal::SweepIn(const std::string& folder) {
   folder_ = folder;
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  notOurs_.clear();
   const std::string path = Path();
+  // Only a regular file is a journal; anything else under its name is the
+  // user's to remove, whatever it lists.
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISREG(st.st_mode)) {
+    notOurs_.push_back(path + " is " +
+                       (S_ISLNK(st.st_mode)   ? "a symbolic link"
+                        : S_ISDIR(st.st_mode) ? "a folder"
+                                              : "not a regular file"));
+    return 0;
+  }
+  int failure = SweepOnce(path);
+  if (failure != 0) failure = SweepOnce(path);
+  return failure;
+}
+
+int TempJournal::SweepOnce(const std::string& path) {
   bool created = false;
   const int fd = OpenLocked(path, false, created);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
@@ -132,13 +153,28 @@ int TempJournal::SweepIn(const std::string& folder) {
     const std::string entry = text.substr(start, end - start);
     if (!IsEntry(entry)) continue;
     int error = 0;
-    if (RemoveIfStaleBelow(folder_, entry, error)) continue;
+    std::string notOurs;
+    if (RemoveIfStaleBelow(folder_, entry, error, notOurs)) continue;
+    if (!notOurs.empty()) {  // dropped from the journal: told once, never acted on
+      const std::string told = folder_ + (folder_ == "/" ? "" : "/") + entry + " is " + notOurs;
+      if (std::find(notOurs_.begin(), notOurs_.end(), told) == notOurs_.end()) {
+        notOurs_.push_back(told);
+      }
+      continue;
+    }
     kept += entry + kEntryEnd;
     if (failure == 0) failure = error;
   }
   // Removed while locked: a run waiting for the lock then opens a new one.
   if (kept.empty()) {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT && failure == 0) failure = errno;
+    if (unlink(path.c_str()) != 0) {
+      if (errno != ENOENT && failure == 0) failure = errno;
+    } else {
+      // Its removal on disk with the folder's other entries. A journal that a
+      // power cut brings back lists nothing, and the next run removes it: a
+      // failed flush loses nothing.
+      SyncFolderOf(path);
+    }
   } else if (kept != text) {
     int error = ftruncate(fd, 0) == 0 ? WriteAll(fd, kept.data(), kept.size()) : errno;
     if (error == 0 && fdatasync(fd) != 0) error = errno;

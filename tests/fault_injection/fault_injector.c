@@ -10,6 +10,8 @@
  *                            ...), "short" (a read or write of fewer bytes;
  *                            no other function changes with it) or
  *                            "kill" (SIGKILL before the call is made)
+ *   VIDMEND_FAULT_ONWARD     when set, every counted call from the Nth on is
+ *                            acted on, as by a failure that lasts
  *   VIDMEND_FAULT_TRACE      a file that gets one line per counted call:
  *                            "N function argument", the argument a path (an
  *                            open that makes a file adds "(create)" or
@@ -50,6 +52,7 @@ static struct {
   char functions[1024]; /* ",read,write," or empty for all */
   int traceFd;
   int noTmpfile;
+  int onward;
   atomic_long count;
 } config = {.traceFd = -1};
 
@@ -100,6 +103,7 @@ static void Configure(void) {
     config.traceFd = realOpen(trace, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   }
   config.noTmpfile = getenv("VIDMEND_FAULT_NO_TMPFILE") != NULL;
+  config.onward = getenv("VIDMEND_FAULT_ONWARD") != NULL;
   config.ready = 1;
 }
 
@@ -127,7 +131,7 @@ static enum Action Decide(const char* name, const char* argument) {
   if (!Counted(name)) return kNone;
   const long n = atomic_fetch_add(&config.count, 1) + 1;
   Trace(n, name, argument);
-  if (n != config.at) return kNone;
+  if (n != config.at && !(config.onward && config.at > 0 && n > config.at)) return kNone;
   if (config.action == kKill) {
     kill(getpid(), SIGKILL);
   }
