@@ -121,23 +121,26 @@ int TempJournal::SweepIn(const std::string& folder) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
   notOurs_.clear();
   const std::string path = Path();
-  // Only a regular file is a journal; anything else under its name is the
-  // user's to remove, whatever it lists.
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISREG(st.st_mode)) {
-    notOurs_.push_back(path + " is " +
-                       (S_ISLNK(st.st_mode)   ? "a symbolic link"
-                        : S_ISDIR(st.st_mode) ? "a folder"
-                                              : "not a regular file"));
-    return 0;
-  }
   int failure = SweepOnce(path);
   if (failure != 0) failure = SweepOnce(path);
   return failure;
 }
 
 int TempJournal::SweepOnce(const std::string& path) {
+  // Only a regular file is a journal; anything else under its name is the
+  // user's to remove, whatever it lists.
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISREG(st.st_mode)) {
+    const std::string told = path + " is " +
+                             (S_ISLNK(st.st_mode)   ? "a symbolic link"
+                              : S_ISDIR(st.st_mode) ? "a folder"
+                                                    : "not a regular file");
+    if (std::find(notOurs_.begin(), notOurs_.end(), told) == notOurs_.end()) {
+      notOurs_.push_back(told);
+    }
+    return 0;
+  }
   bool created = false;
   const int fd = OpenLocked(path, false, created);
   if (fd < 0) return errno == ENOENT ? 0 : errno;

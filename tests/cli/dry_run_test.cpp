@@ -153,7 +153,7 @@ TEST_F(DryRunTest, ChecksumListIsMetAsTheRealRunMeetsIt) {
       {"in a folder that does not exist", scratch / "nonexistent/dir/list", 1,
        "No such file or directory"},
       {"a pipe", scratch / "fifo", 2, "not a regular file"},
-      {"named as the recordings are", scratch / "kept.mpg", 2, "named as the recordings"},
+      {"named as the recordings are", scratch / "kept.mpg", 2, "ends in .mpg"},
       {"in the source folder", source + "/list", 2, "lies in the source folder"},
       {"a folder", target, 2, "not a regular file"},
       {"a new list", scratch / "new.xxh128", 0, ""},
