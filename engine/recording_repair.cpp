@@ -258,7 +258,7 @@ class Examination {
     if (timesKept_) return true;
     const KeptTimes times{before_.modified, before_.created, before_.size, print_};
     if (!files_.KeepRecord(writer_, path_, EncodeKeptTimes(times))) {
-      return Fail(kTimesNotKept + files_.ErrorText(files_.LastError()));
+      return Fail(kTimesNotKept + HostReason());
     }
     timesKept_ = true;
     return true;

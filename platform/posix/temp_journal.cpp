@@ -129,21 +129,26 @@ int TempJournal::SweepIn(const std::string& folder) {
 int TempJournal::SweepOnce(const std::string& path) {
   // Only a regular file is a journal; anything else under its name is the
   // user's to remove, whatever it lists.
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISREG(st.st_mode)) {
-    const std::string told = path + " is " +
-                             (S_ISLNK(st.st_mode)   ? "a symbolic link"
-                              : S_ISDIR(st.st_mode) ? "a folder"
-                                                    : "not a regular file");
+  const auto notOurs = [&](const char* what) {
+    const std::string told = path + " is " + what;
     if (std::find(notOurs_.begin(), notOurs_.end(), told) == notOurs_.end()) {
       notOurs_.push_back(told);
     }
     return 0;
-  }
+  };
   bool created = false;
   const int fd = OpenLocked(path, false, created);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  if (fd < 0) {
+    if (errno == ELOOP) return notOurs("a symbolic link");
+    if (errno == EISDIR) return notOurs("a folder");
+    return errno == ENOENT ? 0 : errno;
+  }
+  struct stat st {};
+  const int lookFailure = fstat(fd, &st) == 0 ? 0 : errno;
+  if (lookFailure != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return lookFailure != 0 ? lookFailure : notOurs("not a regular file");
+  }
   std::string text;
   if (const int error = ReadAll(fd, text)) {
     close(fd);
