@@ -172,6 +172,7 @@ ExaminationOutput::ExaminationOutput(bool json, OutputStream& out, OutputStream&
 
 void ExaminationOutput::FileExamined(const RecordingReport& report) {
   ++files_[report.status];
+  if (report.recordStays) ++recordsStaying_;
   bytes_ += report.bytes;
   blocks_.display720 += report.blocks.display720;
   blocks_.display540Aspect += report.blocks.display540Aspect;

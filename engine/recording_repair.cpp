@@ -286,6 +286,7 @@ class Examination {
       report_.recordNote = recordProblem_ + ", dropped";
     } else {
       report_.recordNote = recordProblem_ + ", which could not be dropped: " + HostReason();
+      report_.recordStays = true;
     }
     return true;
   }

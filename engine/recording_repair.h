@@ -62,6 +62,7 @@ struct RecordingReport {
   // became of it ("a times record left by another file of this name,
   // dropped").
   std::string recordNote;
+  bool recordStays = false;  // it could not be dropped
   // The file's own creation time, told beside the sidecar's.
   std::optional<CalendarTime> fileTime;
 };

@@ -121,12 +121,15 @@ int TempJournal::SweepIn(const std::string& folder) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
   notOurs_.clear();
   const std::string path = Path();
-  int failure = SweepOnce(path);
-  if (failure != 0) failure = SweepOnce(path);
-  return failure;
+  // A failed flush is told, never tried again: a second flush after a
+  // failed one proves nothing.
+  int flushFailure = 0;
+  int failure = SweepOnce(path, flushFailure);
+  if (failure != 0) failure = SweepOnce(path, flushFailure);
+  return failure != 0 ? failure : flushFailure;
 }
 
-int TempJournal::SweepOnce(const std::string& path) {
+int TempJournal::SweepOnce(const std::string& path, int& flushFailure) {
   // Only a regular file is a journal; anything else under its name is the
   // user's to remove, whatever it lists.
   const auto notOurs = [&](const char* what) {
@@ -177,11 +180,10 @@ int TempJournal::SweepOnce(const std::string& path) {
   if (kept.empty()) {
     if (unlink(path.c_str()) != 0) {
       if (errno != ENOENT && failure == 0) failure = errno;
-    } else {
-      // Its removal on disk with the folder's other entries. A journal that a
-      // power cut brings back lists nothing, and the next run removes it: a
-      // failed flush loses nothing.
-      SyncFolderOf(path);
+    } else if (const int error = SyncFolderOf(path)) {
+      // A journal that a power cut brings back lists nothing that stays; the
+      // next run removes it.
+      flushFailure = error;
     }
   } else if (kept != text) {
     int error = ftruncate(fd, 0) == 0 ? WriteAll(fd, kept.data(), kept.size()) : errno;

@@ -52,7 +52,9 @@ class TempJournal {
   std::string Path() const;
 
  private:
-  int SweepOnce(const std::string& path);
+  // flushFailure gets the error of a removal of the journal that could not be
+  // put on disk.
+  int SweepOnce(const std::string& path, int& flushFailure);
 
   std::string folder_;  // without a final separator, save "/"
   std::vector<std::string> notOurs_;

@@ -400,6 +400,7 @@ TEST(KeptTimesRepairTest, BadRecordOfAReadOnlyFileIsToldNotWritten) {
       *ExamineRecording(files, "/lib/a.mpg", RepairMode::Repair, examined);
   EXPECT_EQ(report.status, RecordingStatus::Correct) << report.error;
   EXPECT_EQ(report.recordNote, "a times record that is not whole, which could not be dropped: error 13");
+  EXPECT_TRUE(report.recordStays);
   EXPECT_EQ(files.LogOf("OpenReadWrite"), std::vector<std::string>{});
   EXPECT_EQ(files.Modified("/lib/a.mpg"), FakeRecordingFiles::kModified);
 }
