@@ -99,20 +99,25 @@ class Examiner : public WalkVisitor {
   // after in any letter case (a name typed otherwise on a case-blind card).
   void OrphanRecords(const std::string& folder) {
     std::set<std::string> names;
-    std::vector<std::string> records;
+    std::vector<FindEntry> records;
     FindEntry entry;
     const SearchHandle search = folders_.FindFirst(folder + "*", entry);
     if (search == kInvalidHandle) return;
     do {
-      if (IsKeptTimesFileName(entry.name)) records.push_back(entry.name);
+      if (IsKeptTimesFileName(entry.name)) records.push_back(entry);
       names.insert(LowerCase(KeptTimesFileName(entry.name, std::string(1, folders_.Separator()))));
     } while (folders_.FindNext(search, entry));
     folders_.FindClose(search);
-    std::sort(records.begin(), records.end());
-    for (const std::string& record : records) {
-      if (names.count(LowerCase(record))) continue;
-      const std::string path = folder + record;
-      if (request_.mode != RepairMode::Repair) {
+    std::sort(records.begin(), records.end(),
+              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    for (const FindEntry& record : records) {
+      if (names.count(LowerCase(record.name))) continue;
+      const std::string path = folder + record.name;
+      if (record.kind != EntryKind::File || folders_.IsLink(path)) {
+        // Never written by a repair, and never removed by one.
+        listener_.OrphanRecord(path, "not a regular file: remove it by hand",
+                               request_.mode == RepairMode::Repair);
+      } else if (request_.mode != RepairMode::Repair) {
         listener_.OrphanRecord(path, "--repair drops it", false);
       } else if (files_.DropRecordFile(path)) {
         listener_.OrphanRecord(path, "dropped", false);

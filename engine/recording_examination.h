@@ -34,7 +34,7 @@ class ExaminationListener {
   virtual void SpecialFileSkipped(const std::string& path) { (void)path; }
   // A record of times in a folder walked whose recording is gone (path the
   // record's), and what became of it: "--repair drops it", "dropped", or why
-  // it was not. dropped false where it stays.
+  // it was not; stays true where a repair left it.
   virtual void OrphanRecord(const std::string& path, const std::string& fate, bool stays) {
     (void)path;
     (void)fate;

@@ -353,6 +353,20 @@ TEST_F(CheckRepairTest, RecordWhoseRecordingIsGoneIsToldAndDropped) {
       << Describe(repaired);
   EXPECT_FALSE(Exists(orphan));
   for (const std::string& path : kept) EXPECT_TRUE(Exists(path)) << path;
+
+  // One that is no file of a repair's is never promised a removal, nor removed.
+  const std::string link = source + "/.link.mpg.vidmend-times";
+  ASSERT_EQ(::symlink("/etc/passwd", link.c_str()), 0);
+  for (const char* mode : {"--check", "--repair"}) {
+    SCOPED_TRACE(mode);
+    const CliResult r = Run({mode, source});
+    EXPECT_TRUE(r.exited && r.exitCode == (std::string(mode) == "--check" ? 0 : 3)) << Describe(r);
+    EXPECT_EQ(CountOf(r.err, link + ": a times record whose recording is gone; not a regular "
+                                    "file: remove it by hand\n"),
+              1)
+        << Describe(r);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
 }
 
 // With no file in the folders named, files below them are pointed out.
