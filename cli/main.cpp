@@ -35,6 +35,7 @@
 #include "sub_folder_hint.h"
 #include "terminal_user.h"
 #include "terminal_width.h"
+#include "verdict_text.h"
 #include "vidmend.h"
 
 namespace {
@@ -81,6 +82,60 @@ StartFault ChecksumListTypeFault(const std::string& path) {
   }
   if (error) return {named + vidmend::cli::DescribedCode(error), kAborted};
   return {named + "not a regular file"};
+}
+
+// Opens the checksum list at path for a pass that reads plan's sources;
+// empty with fault set where it cannot be the list or cannot be opened.
+std::unique_ptr<vidmend::cli::ChecksumList> OpenChecksumList(vidmend::FileHost& files,
+                                                             const vidmend::CopyOptions& options,
+                                                             const vidmend::PassPlan& plan,
+                                                             const std::string& path,
+                                                             StartFault& fault) {
+  // Whatever name or link leads to it, a recording is never appended to.
+  const std::string listIdentity = files.Identity(path);
+  if (!listIdentity.empty() && plan.sources.count(listIdentity)) {
+    fault = {"the checksum list '" + path + "' is a recording that this run copies"};
+    return nullptr;
+  }
+  fault = ChecksumListTypeFault(path);
+  if (!fault.message.empty()) return nullptr;
+  std::string error;
+  const vidmend::cli::ListGuard guard{options.fromDirectory,
+                                      {options.fromExtension, options.toExtension}};
+  bool refused = false;
+  auto list = vidmend::cli::ChecksumList::Open(path, guard, error, &refused);
+  if (!list) {
+    fault = {"cannot open the checksum list '" + path + "': " + error,
+             refused ? kBadUsage : kAborted};
+  }
+  return list;
+}
+
+// Why a folder of --also cannot be one, whatever links lead to it: the target
+// folder again, one given before, or the source folder or a folder inside it.
+std::string AlsoFolderFault(const vidmend::CopyOptions& options) {
+  namespace fs = std::filesystem;
+  const auto same = [](const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(vidmend::cli::NativePath(a), vidmend::cli::NativePath(b), error);
+  };
+  std::error_code error;
+  const fs::path source = fs::canonical(vidmend::cli::NativePath(options.fromDirectory), error);
+  std::vector<std::string> before{options.toDirectory};
+  for (const std::string& folder : options.alsoDirectories) {
+    const std::string named = "the folder '" + folder + "' of --also";
+    if (same(folder, options.toDirectory)) return named + " is the target folder";
+    for (const std::string& earlier : before) {
+      if (same(folder, earlier)) return named + " is given twice";
+    }
+    const fs::path path = fs::canonical(vidmend::cli::NativePath(folder), error);
+    for (fs::path up = path; !error && !source.empty(); up = up.parent_path()) {
+      if (fs::equivalent(up, source, error)) return named + " is inside the source folder";
+      if (up == up.parent_path()) break;
+    }
+    before.push_back(folder);
+  }
+  return "";
 }
 
 // The status the program ends with, once its output has been accounted for: a
@@ -154,12 +209,22 @@ int main(int argc, char** argv) {
     const StartFault fault = FolderFault(path, role);
     if (!fault.message.empty()) return Refuse(out, err, fault);
   }
+  for (const std::string& folder : line.options.alsoDirectories) {
+    const StartFault fault = FolderFault(folder, "the folder of --also");
+    if (!fault.message.empty()) return Refuse(out, err, fault);
+  }
+  if (const std::string fault = AlsoFolderFault(line.options); !fault.empty()) {
+    return BadUsage(out, err, fault);
+  }
 
   cli::FolderNotingHost native;
   cli::DryRunFileHost dryRun(native);
   FileHost& files = line.dryRun ? static_cast<FileHost&>(dryRun) : native;
   line.options.fromDirectory = WithTrailingSeparator(line.options.fromDirectory, files.Separator());
   line.options.toDirectory = WithTrailingSeparator(line.options.toDirectory, files.Separator());
+  for (std::string& folder : line.options.alsoDirectories) {
+    folder = WithTrailingSeparator(folder, files.Separator());
+  }
   const bool interactive = isatty(STDIN_FILENO);
   const cli::OnError policy =
       line.onErrorGiven ? line.onError : (interactive ? cli::OnError::Ask : cli::OnError::Abort);
@@ -177,26 +242,23 @@ int main(int argc, char** argv) {
   // check that the checksum list is none of the recordings.
   PassPlan plan;
   if (showProgress || keepsChecksums) plan = PlanPass(files, line.options, keepsChecksums);
-  std::unique_ptr<cli::ChecksumList> checksums;
+  // Without --also the list is where it was named; with it, each destination
+  // gets its own list of that name.
+  std::vector<std::unique_ptr<cli::ChecksumList>> checksums;
   if (keepsChecksums) {
-    // Whatever name or link leads to it, a recording is never appended to.
-    const std::string listIdentity = files.Identity(line.checksumsFile);
-    if (!listIdentity.empty() && plan.sources.count(listIdentity)) {
-      return BadUsage(out, err, "the checksum list '" + line.checksumsFile +
-                                    "' is a recording that this run copies");
+    const bool several = !line.options.alsoDirectories.empty();
+    for (const std::string& folder :
+         several ? Destinations(line.options) : std::vector<std::string>{""}) {
+      const std::string path = folder + line.checksumsFile;
+      StartFault fault;
+      checksums.push_back(OpenChecksumList(files, line.options, plan, path, fault));
+      if (!checksums.back()) return Refuse(out, err, fault);
+      if (several) {
+        user.KeepChecksumsOf(folder, *checksums.back());
+      } else {
+        user.KeepChecksums(*checksums.back(), line.options.toDirectory, files.Separator());
+      }
     }
-    const StartFault typeFault = ChecksumListTypeFault(line.checksumsFile);
-    if (!typeFault.message.empty()) return Refuse(out, err, typeFault);
-    std::string error;
-    const cli::ListGuard guard{line.options.fromDirectory,
-                               {line.options.fromExtension, line.options.toExtension}};
-    bool refused = false;
-    checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error, &refused);
-    if (!checksums) {
-      return Refuse(out, err, {"cannot open the checksum list '" + line.checksumsFile +
-                                   "': " + error, refused ? kBadUsage : kAborted});
-    }
-    user.KeepChecksums(*checksums, line.options.toDirectory, files.Separator());
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -204,7 +266,8 @@ int main(int argc, char** argv) {
     user.NameCopiesUnder(line.options.toDirectory, files.Separator());
     user.ExpectPass(plan.files, plan.bytes);
   }
-  const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks);
+  PassTally tally;
+  const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks, &tally);
   const bool interrupted = cli::StopSignal() != 0;
   if (interrupted) {
     cli::RemoveTemporariesInProgress();
@@ -219,8 +282,16 @@ int main(int argc, char** argv) {
                                 : cli::PassEnd::Aborted,
                     elapsed,
                     noneMet ? cli::SubFolderHint(cli::FilesInSubFolders(files, line.options)) : "");
+  if (!line.dryRun) {
+    const FormatVerdict verdict =
+        JudgeFormat(line.options, tally, CountCardFiles(files, line.options, tally),
+                    completed && !interrupted);
+    for (const std::string& verdictLine : cli::VerdictLines(verdict, line.options, files.Separator())) {
+      user.PrintAfterSummary(verdictLine);
+    }
+  }
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
                            totals.entriesNotExamined || totals.notInChecksumList ||
-                           totals.leftoversStay;
+                           totals.leftoversStay || !totals.notCopiedTo.empty();
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }

@@ -1,4 +1,5 @@
 #include <map>
+#include <memory>
 
 #include "copy_file.h"
 #include "folder_walk.h"
@@ -20,6 +21,7 @@ class CopyVisitor : public WalkVisitor {
     const std::string identity = host_.files.Identity(path);
     const auto copied = copiedSources_.find(identity);
     if (copied != copiedSources_.end()) {
+      if (state_.tally) state_.tally->RecordSecondName(path);
       host_.user.SameRecordingSkipped(path, copied->second);
       return true;
     }
@@ -32,12 +34,15 @@ class CopyVisitor : public WalkVisitor {
     return outcome != FileOutcome::Aborted;
   }
   void SpecialFile(const std::string& path) override {
+    if (state_.tally) state_.tally->RecordNotRegular(path);
     host_.user.SpecialFileSkipped(path);
   }
   void FolderNotListed(const std::string& folder, ErrorCode code) override {
+    if (state_.tally) state_.tally->walkIncomplete = true;
     host_.user.FolderNotListed(folder, code);
   }
   void EntryNotExamined(const std::string& path, ErrorCode code) override {
+    if (state_.tally) state_.tally->walkIncomplete = true;
     host_.user.EntryNotExamined(path, code);
   }
   bool Stopped() override { return host_.user.StopRequested(); }
@@ -53,8 +58,14 @@ class CopyVisitor : public WalkVisitor {
 
 }  // namespace
 
-bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyChecks& checks) {
+bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyChecks& checks,
+                   PassTally* tally) {
   PassState state(kChunkSize, checks);
+  state.tally = tally;
+  const std::vector<std::string> destinations = Destinations(options);
+  state.writers = std::make_unique<DestinationWorkers>(
+      destinations.size(), destinations.size() > 1 && host.files.WritesOnThreads());
+  state.readBackChunks.resize(destinations.size());
   state.walk = PassWalkRules(host.files, options);
   // With overwrite set, every file the pass reads is known before the first
   // copy, so that no copy replaces one read already or still to come.
@@ -62,11 +73,13 @@ bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyCheck
 
   // What the first sweep cannot remove the last tries again; only what then
   // stays is told.
-  host.files.RemoveLeftovers(options.toDirectory);
+  for (const std::string& destination : destinations) host.files.RemoveLeftovers(destination);
   CopyVisitor visitor(host, options, state);
   const bool walked = WalkFolders(host.files, options.fromDirectory, state.walk, visitor);
-  if (!host.files.RemoveLeftovers(options.toDirectory)) {
-    host.user.LeftoversNotRemoved(options.toDirectory, host.files.LastError());
+  for (const std::string& destination : destinations) {
+    if (!host.files.RemoveLeftovers(destination)) {
+      host.user.LeftoversNotRemoved(destination, host.files.LastError());
+    }
   }
   return walked && !host.user.StopRequested();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "formats/display_ratio.h"
 #include "content_hash.h"
+#include "destination_workers.h"
+#include "format_verdict.h"
 #include "folder_walk.h"
 #include "host.h"
 #include "recording_sidecar.h"
@@ -39,6 +42,12 @@ struct PassState {
   // The aspect the sequence headers of the recording being copied are set
   // to; empty: they are not looked at.
   std::optional<DisplayAspect> aspect;
+  // The writers of the destinations, one each, on threads where the host
+  // allows it and there are several; and a buffer each for reading back.
+  std::unique_ptr<DestinationWorkers> writers;
+  std::vector<std::vector<std::uint8_t>> readBackChunks;
+  // What the pass did to each recording, for the verdict; none where not asked.
+  PassTally* tally = nullptr;
 };
 
 // Copies entry of options.fromDirectory. Aborted when the user chose Abort;

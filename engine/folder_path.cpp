@@ -7,4 +7,10 @@ std::string WithTrailingSeparator(std::string folder, char separator) {
   return folder;
 }
 
+std::vector<std::string> Destinations(const CopyOptions& options) {
+  std::vector<std::string> folders{options.toDirectory};
+  folders.insert(folders.end(), options.alsoDirectories.begin(), options.alsoDirectories.end());
+  return folders;
+}
+
 }  // namespace vidmend
