@@ -47,7 +47,8 @@ struct FaultPass {
 void PrintTo(const FaultPass& pass, std::ostream* out);
 
 // copy, copy over earlier copies (-f), --verify with --checksums, copy
-// through named temporaries (a file system without unnamed files), --repair.
+// through named temporaries (a file system without unnamed files), a copy
+// into a target and a backup at once, --repair.
 const std::vector<FaultPass>& FaultPasses();
 
 }  // namespace vidmend::testing
