@@ -146,7 +146,8 @@ FormatVerdict JudgeFormat(const CopyOptions& options, const PassTally& tally,
   verdict.withoutTime = RelativeAll(tally.withoutTime, options.fromDirectory);
   verdict.notReadBack = tally.notReadBack.size();
   verdict.recordings = tally.recordings;
-  verdict.card = card;
+  // A pass stopped part-way left recordings unread that are no other files.
+  if (completed) verdict.card = card;
   verdict.safe = completed && !verdict.incomplete && verdict.notEverywhere.empty() &&
                  verdict.withoutTime.empty() && verdict.notReadBack == 0 &&
                  verdict.recordings > 0 && card.others == 0;

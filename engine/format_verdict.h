@@ -64,6 +64,7 @@ struct FormatVerdict {
   CardFiles card;
 };
 
+// The verdict on a pass; card is left out where it did not complete.
 FormatVerdict JudgeFormat(const CopyOptions& options, const PassTally& tally,
                           const CardFiles& card, bool completed);
 

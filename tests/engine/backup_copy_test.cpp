@@ -101,7 +101,9 @@ TEST_P(BackupFails, TheTargetGetsItsCopyAndTheBackupIsAskedAbout) {
   EXPECT_NE(user.prompts[0].find(kBackup), std::string::npos) << user.prompts[0];
   EXPECT_EQ(files.Bytes(kOut), recording);
   EXPECT_EQ(files.Exists(kBackup), c.backupMade);
-  if (c.backupMade) EXPECT_EQ(files.Bytes(kBackup), recording);
+  if (c.backupMade) {
+    EXPECT_EQ(files.Bytes(kBackup), recording);
+  }
   // The target's copy was written once; the source read again only for a Retry.
   EXPECT_EQ(files.CallsOf("CreateTarget").front(), kOut);
   EXPECT_EQ(files.bytesRead["/card/a.mpg"],
