@@ -84,21 +84,23 @@ StartFault ChecksumListTypeFault(const std::string& path) {
   return {named + "not a regular file"};
 }
 
-// Opens the checksum list at path for a pass that reads plan's sources;
-// empty with fault set where it cannot be the list or cannot be opened.
-std::unique_ptr<vidmend::cli::ChecksumList> OpenChecksumList(vidmend::FileHost& files,
-                                                             const vidmend::CopyOptions& options,
-                                                             const vidmend::PassPlan& plan,
-                                                             const std::string& path,
-                                                             StartFault& fault) {
+// Why path can never be the checksum list of a pass that reads plan's sources,
+// before anything is opened: a recording of the pass, or no regular file.
+StartFault ChecksumListFault(vidmend::FileHost& files, const vidmend::PassPlan& plan,
+                             const std::string& path) {
   // Whatever name or link leads to it, a recording is never appended to.
   const std::string listIdentity = files.Identity(path);
   if (!listIdentity.empty() && plan.sources.count(listIdentity)) {
-    fault = {"the checksum list '" + path + "' is a recording that this run copies"};
-    return nullptr;
+    return {"the checksum list '" + path + "' is a recording that this run copies"};
   }
-  fault = ChecksumListTypeFault(path);
-  if (!fault.message.empty()) return nullptr;
+  return ChecksumListTypeFault(path);
+}
+
+// Opens the checksum list at path; empty with fault set where it cannot be
+// opened, or is one the guard of options refuses.
+std::unique_ptr<vidmend::cli::ChecksumList> OpenChecksumList(const vidmend::CopyOptions& options,
+                                                             const std::string& path,
+                                                             StartFault& fault) {
   std::string error;
   const vidmend::cli::ListGuard guard{options.fromDirectory,
                                       {options.fromExtension, options.toExtension}};
@@ -247,11 +249,16 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<cli::ChecksumList>> checksums;
   if (keepsChecksums) {
     const bool several = !line.options.alsoDirectories.empty();
-    for (const std::string& folder :
-         several ? Destinations(line.options) : std::vector<std::string>{""}) {
-      const std::string path = folder + line.checksumsFile;
+    const std::vector<std::string> folders =
+        several ? Destinations(line.options) : std::vector<std::string>{""};
+    // Every list is looked at before the first is made.
+    for (const std::string& folder : folders) {
+      const StartFault fault = ChecksumListFault(files, plan, folder + line.checksumsFile);
+      if (!fault.message.empty()) return Refuse(out, err, fault);
+    }
+    for (const std::string& folder : folders) {
       StartFault fault;
-      checksums.push_back(OpenChecksumList(files, line.options, plan, path, fault));
+      checksums.push_back(OpenChecksumList(line.options, folder + line.checksumsFile, fault));
       if (!checksums.back()) return Refuse(out, err, fault);
       if (several) {
         user.KeepChecksumsOf(folder, *checksums.back());

@@ -90,13 +90,14 @@ EndOfPassBox BoxOfPass(const Case& c, bool asTheDialog) {
   return DescribePass(user.Record(), kWording);
 }
 
-TEST_P(EndOfPass, SaysWhatHappened) {
-  const Case& c = GetParam();
-  const EndOfPassBox box = BoxOfPass(c, false);
+void ExpectBox(const Case& c, bool asTheDialog) {
+  const EndOfPassBox box = BoxOfPass(c, asTheDialog);
   EXPECT_EQ(box.text, c.text);
   EXPECT_EQ(box.caption, c.caption);
   EXPECT_EQ(box.warning, c.warning);
 }
+
+TEST_P(EndOfPass, SaysWhatHappened) { ExpectBox(GetParam(), false); }
 
 const auto kNone = [](FakeFileHost&, vidmend::CopyOptions&) {};
 
@@ -236,13 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The verdict on the card under what happened, in plain words.
 class EndOfPassVerdict : public ::testing::TestWithParam<Case> {};
 
-TEST_P(EndOfPassVerdict, SaysWhetherTheCardCanBeFormatted) {
-  const Case& c = GetParam();
-  const EndOfPassBox box = BoxOfPass(c, true);
-  EXPECT_EQ(box.text, c.text);
-  EXPECT_EQ(box.caption, c.caption);
-  EXPECT_EQ(box.warning, c.warning);
-}
+TEST_P(EndOfPassVerdict, SaysWhetherTheCardCanBeFormatted) { ExpectBox(GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, EndOfPassVerdict,
