@@ -2,8 +2,9 @@
 # What a backup costs: a pass into one folder against the same pass with
 # --also into a second one, each recording read once. First with the source on
 # a loop device whose reads a blkio cgroup throttles to a card's 30 MB/s (needs
-# root and cgroup v1's blkio), then with the source in the page cache. Runs
-# alternate; the best run of each counts.
+# root and cgroup v1's blkio), then with the source in the page cache: into two
+# folders of FOLDER's disk, and into two tmpfs (root), the fastest storage
+# there is. Runs alternate; the best run of each counts.
 #   bench/backup_copy.sh CLI [FOLDER] [ROUNDS] [SIZE_MIB] [CARD_MIB]
 set -euo pipefail
 cli=$(realpath "$1")
@@ -18,6 +19,8 @@ cgroup=/sys/fs/cgroup/blkio/vidmend-backup-$$
 loop=
 cleanup() {
   mountpoint -q "$work/card" && umount "$work/card"
+  mountpoint -q "$work/mem1" && umount "$work/mem1"
+  mountpoint -q "$work/mem2" && umount "$work/mem2"
   [[ -n $loop ]] && losetup -d "$loop"
   [[ -d $cgroup ]] && rmdir "$cgroup"
   rm -rf "$work"
@@ -27,9 +30,10 @@ mkdir -p "$work/fast" "$work/card"
 # Kept names (two digits, longer than 12 characters): every copy keeps its own.
 head -c "$((size_mib << 20))" /dev/urandom >"$work/fast/00-large-recording.mpg"
 
+one=$work/one two=$work/two  # the target folder and the backup
 seconds() {  # runs a command after the disk has settled; prints its seconds
-  rm -rf "$work/one" "$work/two"
-  mkdir "$work/one" "$work/two"
+  rm -rf "$one"/* "$two"/*
+  mkdir -p "$one" "$two"
   sync
   local start end
   start=$(date +%s.%N)
@@ -44,17 +48,17 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # before each run (to empty the card's cache).
 compare() {
   local label=$1 source=$2 before=$3 mib=$4
-  local one=() two=()
+  local once=() twice=()
   for round in $(seq 1 "$rounds"); do
     $before
-    one+=("$(seconds $run "$cli" -q "$source" "$work/one")")
+    once+=("$(seconds $run "$cli" -q "$source" "$one")")
     $before
-    two+=("$(seconds $run "$cli" -q --also "$work/two" "$source" "$work/one")")
+    twice+=("$(seconds $run "$cli" -q --also "$two" "$source" "$one")")
     printf '%s round %d: one folder %.2fs, two folders %.2fs\n' "$label" "$round" \
-      "${one[-1]}" "${two[-1]}"
+      "${once[-1]}" "${twice[-1]}"
   done
   local o t
-  o=$(best "${one[@]}") t=$(best "${two[@]}")
+  o=$(best "${once[@]}") t=$(best "${twice[@]}")
   printf 'best: %s, %s MiB: one folder %.2fs (%.0f MB/s), two folders %.2fs, two/one %s\n' \
     "$label" "$mib" "$o" "$(awk -v m="$mib" -v s="$o" 'BEGIN { print m * 1.048576 / s }')" "$t" \
     "$(ratio "$t" "$o")"
@@ -81,5 +85,12 @@ fi
 
 run=
 cat "$work/fast"/* >/dev/null  # every run starts from a warm cache
-compare "source in the page cache" "$work/fast" : "$size_mib"
+compare "source in the page cache, folders on one disk" "$work/fast" : "$size_mib"
+if [[ $(id -u) -eq 0 ]]; then
+  mkdir -p "$work/mem1" "$work/mem2"
+  mount -t tmpfs -o size="$((size_mib + 64))m" tmpfs "$work/mem1"
+  mount -t tmpfs -o size="$((size_mib + 64))m" tmpfs "$work/mem2"
+  one=$work/mem1/one two=$work/mem2/two
+  compare "source in the page cache, folders on two tmpfs" "$work/fast" : "$size_mib"
+fi
 printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

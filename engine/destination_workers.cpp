@@ -22,11 +22,18 @@ void DestinationWorkers::RunEach(const std::vector<std::size_t>& which,
     for (const std::size_t index : which) job(index);
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  job_ = &job;
-  for (const std::size_t index : which) asked_[index] = true;
-  running_ = which.size();
+  if (which.empty()) return;
+  // The first job runs on the calling thread, which would only wait
+  // otherwise: one thread fewer to wake for every chunk.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &job;
+    for (std::size_t i = 1; i < which.size(); ++i) asked_[which[i]] = true;
+    running_ = which.size() - 1;
+  }
   started_.notify_all();
+  job(which.front());
+  std::unique_lock<std::mutex> lock(mutex_);
   ended_.wait(lock, [this] { return running_ == 0; });
   job_ = nullptr;
 }

@@ -21,8 +21,9 @@ class DestinationWorkers {
   DestinationWorkers(const DestinationWorkers&) = delete;
   DestinationWorkers& operator=(const DestinationWorkers&) = delete;
 
-  // Runs job(i) on worker i for every i in which (each below count, none
-  // twice) and returns when all of them have ended. A job must not throw.
+  // Runs job(i) for every i in which (each below count, none twice), the
+  // first on the calling thread and each other on worker i, and returns when
+  // all of them have ended. A job must not throw.
   void RunEach(const std::vector<std::size_t>& which,
                const std::function<void(std::size_t)>& job);
 
