@@ -60,12 +60,10 @@ class CopyVisitor : public WalkVisitor {
 
 bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyChecks& checks,
                    PassTally* tally) {
-  PassState state(kChunkSize, checks);
-  state.tally = tally;
   const std::vector<std::string> destinations = Destinations(options);
-  state.writers = std::make_unique<DestinationWorkers>(
-      destinations.size(), destinations.size() > 1 && host.files.WritesOnThreads());
-  state.readBackChunks.resize(destinations.size());
+  PassState state(kChunkSize, checks, destinations.size(),
+                  destinations.size() > 1 && host.files.WritesOnThreads());
+  state.tally = tally;
   state.walk = PassWalkRules(host.files, options);
   // With overwrite set, every file the pass reads is known before the first
   // copy, so that no copy replaces one read already or still to come.

@@ -21,7 +21,13 @@ namespace vidmend {
 
 // What lives for a whole pass, across its nested folders.
 struct PassState {
-  PassState(std::size_t chunkSize, const CopyChecks& checks) : chunk(chunkSize), checks(checks) {}
+  // A pass into destinations folders, whose writers run on threads of their
+  // own where writersOnThreads is set.
+  PassState(std::size_t chunkSize, const CopyChecks& checks, std::size_t destinations,
+            bool writersOnThreads)
+      : chunk(chunkSize), checks(checks),
+        writers(std::make_unique<DestinationWorkers>(destinations, writersOnThreads)),
+        readBackChunks(destinations) {}
 
   std::vector<std::uint8_t> chunk;  // a multiple of the 2048-byte block
   CopyChecks checks;
