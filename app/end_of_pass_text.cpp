@@ -68,6 +68,7 @@ std::string VerdictWords(const vidmend::FormatVerdict& verdict) {
   const bool recordingsHome = verdict.recordings > 0 && !verdict.stopped &&
                               !verdict.incomplete && verdict.notEverywhere.empty() &&
                               verdict.withoutTime.empty() && verdict.notReadBack == 0;
+  if (verdict.card.holdsCopies) return kTargetOnTheCard;
   std::string words = recordingsHome ? kEveryRecordingReadBack : kNotEveryRecordingReadBack;
   if (verdict.safe) words += std::string(" ") + kCardCanBeFormatted;
   const std::string others = vidmend::OtherFilesLine(verdict.card);

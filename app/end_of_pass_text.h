@@ -15,6 +15,8 @@ inline constexpr char kEveryRecordingReadBack[] =
 inline constexpr char kNotEveryRecordingReadBack[] =
     "Do not format the card yet: not every recording was copied and read back.";
 inline constexpr char kCardCanBeFormatted[] = "The card can be formatted.";
+inline constexpr char kTargetOnTheCard[] =
+    "Do not format the card: the target folder is on the card itself.";
 
 struct EndOfPassBox {
   std::string text;

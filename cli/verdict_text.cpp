@@ -37,6 +37,7 @@ std::string Reasons(const FormatVerdict& verdict, const CopyOptions& options, ch
   const bool several = !options.alsoDirectories.empty();
   std::vector<std::string> reasons;
   if (verdict.stopped) reasons.push_back("the pass was stopped before its end");
+  if (verdict.card.holdsCopies) reasons.push_back("copies are in a folder on the card itself");
   if (verdict.incomplete) reasons.push_back("part of the card could not be listed");
   if (verdict.recordings == 0) {
     reasons.push_back("no recording (." + options.fromExtension + ") was found in " +

@@ -33,13 +33,14 @@ class CardCount {
       : files_(files), source_(options.fromDirectory), tally_(tally) {
     for (const std::string& destination : Destinations(options)) {
       const std::string identity = files.Identity(destination);
-      if (!identity.empty()) visited_.insert(identity);
+      if (!identity.empty()) destinations_.insert(identity);
     }
   }
 
   CardFiles Count() {
     const std::string top = files_.Identity(source_);
     if (!top.empty()) visited_.insert(top);
+    card_.holdsCopies = destinations_.count(top) != 0;
     Folder(source_);
     return card_;
   }
@@ -67,7 +68,11 @@ class CardCount {
     std::sort(subFolders.begin(), subFolders.end());
     for (const std::string& sub : subFolders) {
       const std::string identity = files_.Identity(sub);
-      if (identity.empty() || visited_.insert(identity).second) Folder(sub);
+      if (destinations_.count(identity)) {
+        card_.holdsCopies = true;  // its copies are no files of the card to list
+      } else if (identity.empty() || visited_.insert(identity).second) {
+        Folder(sub);
+      }
     }
   }
 
@@ -84,6 +89,7 @@ class CardCount {
   FileHost& files_;
   const std::string& source_;
   const PassTally& tally_;
+  std::set<std::string> destinations_;  // by identity
   std::set<std::string> visited_;
   CardFiles card_;
 };
@@ -148,7 +154,8 @@ FormatVerdict JudgeFormat(const CopyOptions& options, const PassTally& tally,
   verdict.recordings = tally.recordings;
   // A pass stopped part-way left recordings unread that are no other files.
   if (completed) verdict.card = card;
-  verdict.safe = completed && !verdict.incomplete && verdict.notEverywhere.empty() &&
+  verdict.safe = completed && !verdict.card.holdsCopies && !verdict.incomplete &&
+                 verdict.notEverywhere.empty() &&
                  verdict.withoutTime.empty() && verdict.notReadBack == 0 &&
                  verdict.recordings > 0 && card.others == 0;
   return verdict;

@@ -41,6 +41,9 @@ struct CardFiles {
   std::string firstOther;    // relative to the source folder
   std::uint64_t cameraIndex = 0;
   bool listedWhole = true;  // every folder of the card could be listed
+  // A destination of the pass is the source folder or a folder inside it:
+  // formatting the card would take those copies with it.
+  bool holdsCopies = false;
 };
 
 // True for the camera's own index files beside its recordings: MOI, PGI and

@@ -263,6 +263,15 @@ INSTANTIATE_TEST_SUITE_P(
              "The card also holds 2 files that were not copied (DCIM/IMG_0001.JPG and 1 more): "
              "copy them before you format it.",
              "Copying Complete", false},
+        Case{"TheTargetFolderOnTheCard",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               AddRecordings(files, "/card/", 1);
+               files.AddFolder("/card/videos");
+               options.toDirectory = "/card/videos/";
+             },
+             {},
+             "Done\n\nDo not format the card: the target folder is on the card itself.",
+             "Copying Complete", false},
         Case{"ACopyThatReadsBackChanged",
              [](FakeFileHost& files, vidmend::CopyOptions&) {
                AddRecordings(files, "/card/", 2);

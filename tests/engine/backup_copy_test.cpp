@@ -211,7 +211,9 @@ TEST(DestinationWorkersTest, RunsEveryAskedJobOnceAndWaitsForAll) {
       EXPECT_EQ(runs[1], 0);
       EXPECT_EQ(runs[2], 1);
       EXPECT_EQ(running, 0);
-      if (!onThreads) EXPECT_EQ(mostAtOnce, 1);
+      if (!onThreads) {
+        EXPECT_EQ(mostAtOnce, 1);
+      }
     }
   }
 }

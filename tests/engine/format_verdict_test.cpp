@@ -115,13 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"NotARegularFile",
                     [](FakeFileHost& f, CopyOptions&, CopyChecks&) { f.AddSpecial("/card/c.mpg"); },
                     false, 3, 0, "", 0, {"c.mpg"}},
-        VerdictCase{"HiddenFilesAndTheTargetInsideTheCard",
-                    [](FakeFileHost& f, CopyOptions& o, CopyChecks&) {
+        VerdictCase{"HiddenFilesArePassedOver",
+                    [](FakeFileHost& f, CopyOptions&, CopyChecks&) {
                       f.AddFile("/card/.fseventsd", "system");
+                    },
+                    true, 2, 0, "", 0, {}},
+        VerdictCase{"TheTargetInsideTheCard",
+                    [](FakeFileHost& f, CopyOptions& o, CopyChecks&) {
                       f.AddFolder("/card/copies");
                       o.toDirectory = "/card/copies/";
                     },
-                    true, 2, 0, "", 0, {}},
+                    false, 2, 0, "", 0, {}},
         VerdictCase{"AFolderOfTheCardNotListed",
                     [](FakeFileHost& f, CopyOptions&, CopyChecks&) {
                       f.AddFolder("/card/DCIM");
