@@ -31,17 +31,12 @@ mkdir -p "$work/fast" "$work/card"
 head -c "$((size_mib << 20))" /dev/urandom >"$work/fast/00-large-recording.mpg"
 
 one=$work/one two=$work/two  # the target folder and the backup
-seconds() {  # runs a command after the disk has settled; prints its seconds
+source "$(dirname "$0")/timing.sh"
+seconds() {  # times a command into empty folders
   rm -rf "$one"/* "$two"/*
   mkdir -p "$one" "$two"
-  sync
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
+  timed "$@"
 }
-best() { printf '%s\n' "$@" | sort -g | head -n1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # Compares one folder with two for the recordings in source; before runs
