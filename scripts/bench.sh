@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures a copy pass against a plain 1 MiB read/write loop on the same file,
 # then what hashing and read-back verification cost it, and vidmend-cli --check
-# and --repair against cat on a file to mend, and last a durable copy against dd
+# and --repair against cat on a file to mend, then a durable copy against dd
 # with fsync and against cp -r + sync, and last a pass into two folders against one.
 #   scripts/bench.sh [SIZE_MIB] [FOLDER]
 set -euo pipefail
