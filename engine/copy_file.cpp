@@ -168,6 +168,10 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state, FileHand
         all[i]->failure = StreamFailure{StreamFailure::Writing, files.LastError()};
       }
     });
+    // A failed attempt goes at once: a full disk gets its space back.
+    for (const std::size_t i : healthy) {
+      if (all[i]->failure) all[i]->attempt.Close();
+    }
     if (Healthy(all).empty()) return std::nullopt;  // each destination holds its failure
     if (state.checks.hash || state.checks.verify) state.written.Add(state.chunk.data(), filled);
     report.bytes += filled;
@@ -401,6 +405,7 @@ std::optional<PromptAnswer> WriteCopies(const Host& host, PassState& state,
   }
   return std::nullopt;
 }
+
 // With overwrite set, a copy replaces neither a file that this pass reads nor
 // a copy that it made.
 bool MayReplace(FileHost& files, const PassState& state, const std::string& path) {
