@@ -71,6 +71,8 @@ struct BackupFailure {
   bool passGoesOn;
 };
 
+void PrintTo(const BackupFailure& c, std::ostream* out) { *out << c.name; }
+
 class BackupFails : public ::testing::TestWithParam<BackupFailure> {};
 
 TEST_P(BackupFails, TheTargetGetsItsCopyAndTheBackupIsAskedAbout) {

@@ -22,6 +22,8 @@ struct VerdictCase {
   std::vector<std::string> notEverywhere;
 };
 
+void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.name; }
+
 class VerdictCounting : public ::testing::TestWithParam<VerdictCase> {};
 
 TEST_P(VerdictCounting, CountsTheCardAsAPersonFormattingItWouldNeed) {
