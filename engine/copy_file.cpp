@@ -478,11 +478,14 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
     destination->promptName =
         all.size() > 1 ? destination->target.path : destination->target.baseName;
     if (!options.overwrite) {
-      // A card imported again: a copy already at home stays as it is.
+      // A card imported again: a copy already at home stays as it is. Its
+      // hash lets a checksum list that lacks its line (a run cut off between
+      // the copy and its line) get it now.
       const CopyPlace place =
-          PlaceCopy(host, report.sourcePath, destination->target, options.keepBoth,
-                    state.chunk.size(), state.copiesMade, state.aspect);
+          PlaceCopy(host, report.sourcePath, entry, destination->target, options.keepBoth,
+                    state.chunk.size(), state.copiesMade, state.aspect, state.checks.hash);
       destination->target = place.target;
+      if (destination == all.front()) report.hash = place.hash;
       destination->promptName =
           all.size() > 1 ? destination->target.path : destination->target.baseName;
       if (place.alreadyCopied) {
