@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::size_t kNamesListed = 10;
-
 // path without the folder it lies in, where it lies in it.
 std::string Below(const std::string& folder, const std::string& path) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
@@ -15,16 +13,7 @@ std::string Below(const std::string& folder, const std::string& path) {
 }
 
 // "a, b, c", at most ten names, then "and N more".
-std::string NameList(const std::vector<std::string>& names) {
-  std::string list;
-  const std::size_t shown = names.size() < kNamesListed ? names.size() : kNamesListed;
-  for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) list += ", ";
-    list += names[i];
-  }
-  if (names.size() > shown) list += " and " + std::to_string(names.size() - shown) + " more";
-  return list;
-}
+std::string NameList(const std::vector<std::string>& names) { return vidmend::FirstNames(names); }
 
 std::vector<std::string> NamesBelow(const std::string& folder,
                                     const std::vector<std::string>& paths) {
@@ -73,6 +62,20 @@ std::string NothingFound(const PassRecord& record) {
   return text;
 }
 
+// The verdict in plain words: whether the card can be formatted now, and what
+// else it holds that formatting would lose.
+std::string VerdictWords(const vidmend::FormatVerdict& verdict) {
+  const bool recordingsHome = verdict.recordings > 0 && !verdict.stopped &&
+                              !verdict.incomplete && verdict.notEverywhere.empty() &&
+                              verdict.withoutTime.empty() && verdict.notReadBack == 0;
+  if (verdict.card.holdsCopies) return kTargetOnTheCard;
+  std::string words = recordingsHome ? kEveryRecordingReadBack : kNotEveryRecordingReadBack;
+  if (verdict.safe) words += std::string(" ") + kCardCanBeFormatted;
+  const std::string others = vidmend::OtherFilesLine(verdict.card);
+  if (!others.empty()) words += "\n\n" + others;
+  return words;
+}
+
 }  // namespace
 
 EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) {
@@ -106,7 +109,10 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
     lead += std::to_string(n) + (n == 1 ? " was skipped: " : " were skipped: ") +
             NameList(NamesBelow(record.sourceFolder, record.skipped)) + ".";
   }
-  if (lead.empty()) return {kPassDoneText, caption, false};
+  if (lead.empty()) {
+    if (!record.verdict || record.verdict->recordings == 0) return {kPassDoneText, caption, false};
+    return {std::string(kPassDoneText) + "\n\n" + VerdictWords(*record.verdict), caption, false};
+  }
 
   std::string text = lead;
   if (!record.withoutTime.empty()) {
@@ -132,6 +138,9 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
   }
   for (const std::string& what : record.notOurs) {
     text += "\n\n" + what + ", not a file of Vidmend's: remove it by hand.";
+  }
+  if (record.verdict && record.verdict->recordings > 0) {
+    text += "\n\n" + VerdictWords(*record.verdict);
   }
   return {text, caption, true};
 }

@@ -10,6 +10,13 @@
 inline constexpr char kPassCompleteCaption[] = "Copying Complete";
 inline constexpr char kPassStoppedCaption[] = "Copying Stopped";
 inline constexpr char kPassDoneText[] = "Done";
+inline constexpr char kEveryRecordingReadBack[] =
+    "Every recording was read back from the target folder and is identical.";
+inline constexpr char kNotEveryRecordingReadBack[] =
+    "Do not format the card yet: not every recording was copied and read back.";
+inline constexpr char kCardCanBeFormatted[] = "The card can be formatted.";
+inline constexpr char kTargetOnTheCard[] =
+    "Do not format the card: the target folder is on the card itself.";
 
 struct EndOfPassBox {
   std::string text;

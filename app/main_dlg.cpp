@@ -5,6 +5,7 @@
 #include "copy_inputs.h"
 #include "dialog_user_host.h"
 #include "end_of_pass_text.h"
+#include "format_verdict.h"
 #include "native_file_host.h"
 #include "pass_plan.h"
 #include "settings_store.h"
@@ -138,8 +139,15 @@ void CMainDlg::OnCopyFiles() {
     // The count before the pass gives its progress a whole to measure against.
     const vidmend::PassPlan plan = vidmend::PlanPass(files, options, false);
     user.BeginPass(options, plan.files, plan.bytes);
-    user.EndPass(vidmend::CopyDirectory(vidmend::Host{files, user}, options));
+    // Every copy is read back from its disk before it gets its name, so that
+    // the end box can tell whether the card may be formatted.
+    vidmend::CopyChecks checks;
+    checks.verify = true;
+    vidmend::PassTally tally;
+    user.EndPass(vidmend::CopyDirectory(vidmend::Host{files, user}, options, checks, &tally));
     PassRecord& record = user.Record();
+    record.verdict = vidmend::JudgeFormat(
+        options, tally, vidmend::CountCardFiles(files, options, tally), record.completed);
     if (!options.copyFromSubDirs && record.copied.empty() && record.skipped.empty()) {
       record.sourceHasSubFolder = HasSubFolder(files, options.fromDirectory);
     }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "format_verdict.h"
 #include "host.h"
 #include "vidmend.h"
 
@@ -39,6 +40,10 @@ struct PassRecord {
   // Whether the source folder holds a sub-folder; asked only where the report
   // needs it (nothing found in a pass that did not search them).
   bool sourceHasSubFolder = false;
+
+  // Whether the card may be formatted, once the pass is through; empty where
+  // it was not judged.
+  std::optional<vidmend::FormatVerdict> verdict;
 
   // Progress of the pass as it runs.
   std::uint64_t fileNumber = 0;   // of the copy under way, from 1

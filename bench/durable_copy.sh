@@ -21,20 +21,15 @@ for i in $(seq -w 1 "$small_files"); do
 done
 cat "$work/large"/* "$work/small"/* >/dev/null  # every run starts from a warm cache
 
-seconds() {  # runs a command after the disk has settled; prints its seconds
+source "$(dirname "$0")/timing.sh"
+seconds() {  # times a command into a fresh out folder
   rm -rf "$work/out"
-  sync
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
+  timed "$@"
 }
 pass() { mkdir "$work/out" && "$cli" -q "$1" "$work/out"; }
 dd_copy() { mkdir "$work/out" && dd if="$1" of="$work/out/copy" bs=1M conv=fsync status=none; }
 cp_sync() { cp -r "$1" "$work/out" && sync; }
 
-best() { printf '%s\n' "$@" | sort -g | head -n1; }
 
 large_pass=() large_dd=() small_pass=() small_cp=()
 for round in $(seq 1 "$rounds"); do

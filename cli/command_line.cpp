@@ -39,6 +39,9 @@ const char kUsage[] =
     "      --checksums FILE         append a line 'HASH  PATH' (XXH3-128, as xxh128sum\n"
     "                               writes them) for every copy made; check them later\n"
     "                               with: cd TARGET_DIR && xxh128sum -c FILE\n"
+    "      --also BACKUP            copy each recording into BACKUP too, from the same\n"
+    "                               read (up to 3 times); with --checksums NAME each\n"
+    "                               folder gets its own list NAME at its top\n"
     "      --progress, --no-progress\n"
     "                               show or hide the progress line (default: shown on\n"
     "                               a terminal, unless -q)\n"
@@ -92,6 +95,7 @@ constexpr char kFolderSeparators[] = "/\\:";
 constexpr char kFolderSeparators[] = "/";
 #endif
 constexpr char kWildcards[] = "*?";
+constexpr std::size_t kMostAlsoFolders = 3;
 
 bool Holds(const std::string& text, const char* characters) {
   return text.find_first_of(characters) != std::string::npos;
@@ -116,6 +120,25 @@ std::string ChecksumListFault(const CopyOptions& options, const std::string& lis
       return "the checksum list '" + list + "' ends in ." + extension +
              ", as the recordings and their copies do; give it another name";
     }
+  }
+  return "";
+}
+
+// Why the further destinations cannot be taken as given, before any folder is
+// looked at.
+std::string AlsoFault(const CommandLine& line) {
+  const std::vector<std::string>& also = line.options.alsoDirectories;
+  if (also.empty()) return "";
+  if (also.size() > kMostAlsoFolders) {
+    return "--also is given " + std::to_string(also.size()) + " times: at most " +
+           std::to_string(kMostAlsoFolders) + " further folders";
+  }
+  for (const std::string& folder : also) {
+    if (folder.empty()) return "a folder name is empty";
+  }
+  if (Holds(line.checksumsFile, kFolderSeparators)) {
+    return "with --also, the checksum list '" + line.checksumsFile +
+           "' is a name without a folder: each folder gets its own list of that name";
   }
   return "";
 }
@@ -161,6 +184,8 @@ class Parser {
                                   : "too many folders: '" + folders[2] + "'";
     } else if (folders[0].empty() || folders[1].empty()) {
       error_ = "a folder name is empty";
+    } else if (const std::string fault = AlsoFault(line); !fault.empty()) {
+      error_ = fault;
     } else if (line.options.keepBoth && line.options.overwrite) {
       error_ = "--keep-both and --overwrite (-f) exclude each other";
     } else if (line.options.fromExtension.empty()) {
@@ -203,6 +228,7 @@ class Parser {
         if (given.value->empty()) error_ = "the checksum list's name is empty";
         break;
       case OptionId::Verify: line.checks.verify = true; break;
+      case OptionId::Also: line.options.alsoDirectories.push_back(*given.value); break;
       case OptionId::Progress: line.progress = Progress::Shown; break;
       case OptionId::NoProgress: line.progress = Progress::Hidden; break;
       case OptionId::Recursive: line.options.copyFromSubDirs = true; break;

@@ -35,6 +35,7 @@
 #include "sub_folder_hint.h"
 #include "terminal_user.h"
 #include "terminal_width.h"
+#include "verdict_text.h"
 #include "vidmend.h"
 
 namespace {
@@ -81,6 +82,77 @@ StartFault ChecksumListTypeFault(const std::string& path) {
   }
   if (error) return {named + vidmend::cli::DescribedCode(error), kAborted};
   return {named + "not a regular file"};
+}
+
+// Why path can never be the checksum list of a pass that reads plan's sources,
+// before anything is opened: a recording of the pass, or no regular file.
+StartFault ChecksumListFault(vidmend::FileHost& files, const vidmend::PassPlan& plan,
+                             const std::string& path) {
+  // Whatever name or link leads to it, a recording is never appended to.
+  const std::string listIdentity = files.Identity(path);
+  if (!listIdentity.empty() && plan.sources.count(listIdentity)) {
+    return {"the checksum list '" + path + "' is a recording that this run copies"};
+  }
+  return ChecksumListTypeFault(path);
+}
+
+// Opens the checksum list at path; empty with fault set where it cannot be
+// opened, or is one the guard of options refuses.
+std::unique_ptr<vidmend::cli::ChecksumList> OpenChecksumList(const vidmend::CopyOptions& options,
+                                                             const std::string& path,
+                                                             StartFault& fault) {
+  std::string error;
+  const vidmend::cli::ListGuard guard{options.fromDirectory,
+                                      {options.fromExtension, options.toExtension}};
+  bool refused = false;
+  auto list = vidmend::cli::ChecksumList::Open(path, guard, error, &refused);
+  if (!list) {
+    fault = {"cannot open the checksum list '" + path + "': " + error,
+             refused ? kBadUsage : kAborted};
+  }
+  return list;
+}
+
+// Looks at the checksum list at path as OpenChecksumList would, without
+// making or changing it; false with fault set where the real run would fail.
+bool ProbeChecksumList(const vidmend::CopyOptions& options, const std::string& path,
+                       StartFault& fault) {
+  std::string error;
+  const vidmend::cli::ListGuard guard{options.fromDirectory,
+                                      {options.fromExtension, options.toExtension}};
+  bool refused = false;
+  vidmend::cli::ChecksumList::Probe(path, guard, error, &refused);
+  if (error.empty()) return true;
+  fault = {"cannot open the checksum list '" + path + "': " + error,
+           refused ? kBadUsage : kAborted};
+  return false;
+}
+
+// Why a folder of --also cannot be one, whatever links lead to it: the target
+// folder again, one given before, or the source folder or a folder inside it.
+std::string AlsoFolderFault(const vidmend::CopyOptions& options) {
+  namespace fs = std::filesystem;
+  const auto same = [](const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(vidmend::cli::NativePath(a), vidmend::cli::NativePath(b), error);
+  };
+  std::error_code error;
+  const fs::path source = fs::canonical(vidmend::cli::NativePath(options.fromDirectory), error);
+  std::vector<std::string> before{options.toDirectory};
+  for (const std::string& folder : options.alsoDirectories) {
+    const std::string named = "the folder '" + folder + "' of --also";
+    if (same(folder, options.toDirectory)) return named + " is the target folder";
+    for (const std::string& earlier : before) {
+      if (same(folder, earlier)) return named + " is given twice";
+    }
+    const fs::path path = fs::canonical(vidmend::cli::NativePath(folder), error);
+    for (fs::path up = path; !error && !source.empty(); up = up.parent_path()) {
+      if (fs::equivalent(up, source, error)) return named + " is inside the source folder";
+      if (up == up.parent_path()) break;
+    }
+    before.push_back(folder);
+  }
+  return "";
 }
 
 // The status the program ends with, once its output has been accounted for: a
@@ -154,12 +226,22 @@ int main(int argc, char** argv) {
     const StartFault fault = FolderFault(path, role);
     if (!fault.message.empty()) return Refuse(out, err, fault);
   }
+  for (const std::string& folder : line.options.alsoDirectories) {
+    const StartFault fault = FolderFault(folder, "the folder of --also");
+    if (!fault.message.empty()) return Refuse(out, err, fault);
+  }
+  if (const std::string fault = AlsoFolderFault(line.options); !fault.empty()) {
+    return BadUsage(out, err, fault);
+  }
 
   cli::FolderNotingHost native;
   cli::DryRunFileHost dryRun(native);
   FileHost& files = line.dryRun ? static_cast<FileHost&>(dryRun) : native;
   line.options.fromDirectory = WithTrailingSeparator(line.options.fromDirectory, files.Separator());
   line.options.toDirectory = WithTrailingSeparator(line.options.toDirectory, files.Separator());
+  for (std::string& folder : line.options.alsoDirectories) {
+    folder = WithTrailingSeparator(folder, files.Separator());
+  }
   const bool interactive = isatty(STDIN_FILENO);
   const cli::OnError policy =
       line.onErrorGiven ? line.onError : (interactive ? cli::OnError::Ask : cli::OnError::Abort);
@@ -177,31 +259,36 @@ int main(int argc, char** argv) {
   // One walk before the pass serves both the progress line's totals and the
   // check that the checksum list is none of the recordings.
   PassPlan plan;
-  if (showProgress || namesChecksums) plan = PlanPass(files, line.options, namesChecksums);
-  std::unique_ptr<cli::ChecksumList> checksums;
-  if (namesChecksums) {
-    // Whatever name or link leads to it, a recording is never appended to.
-    const std::string listIdentity = files.Identity(line.checksumsFile);
-    if (!listIdentity.empty() && plan.sources.count(listIdentity)) {
-      return BadUsage(out, err, "the checksum list '" + line.checksumsFile +
-                                    "' is a recording that this run copies");
+  if (showProgress || keepsChecksums) plan = PlanPass(files, line.options, keepsChecksums);
+  // Without --also the list is where it was named; with it, each destination
+  // gets its own list of that name.
+  std::vector<std::unique_ptr<cli::ChecksumList>> checksums;
+  if (keepsChecksums) {
+    const bool several = !line.options.alsoDirectories.empty();
+    const std::vector<std::string> folders =
+        several ? Destinations(line.options) : std::vector<std::string>{""};
+    // Every list is looked at before the first is made.
+    for (const std::string& folder : folders) {
+      const StartFault fault = ChecksumListFault(files, plan, folder + line.checksumsFile);
+      if (!fault.message.empty()) return Refuse(out, err, fault);
     }
-    const StartFault typeFault = ChecksumListTypeFault(line.checksumsFile);
-    if (!typeFault.message.empty()) return Refuse(out, err, typeFault);
-    std::string error;
-    const cli::ListGuard guard{line.options.fromDirectory,
-                               {line.options.fromExtension, line.options.toExtension}};
-    bool refused = false;
-    if (line.dryRun) {
-      cli::ChecksumList::Probe(line.checksumsFile, guard, error, &refused);
-    } else {
-      checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error, &refused);
+    for (const std::string& folder : folders) {
+      StartFault fault;
+      if (line.dryRun) {
+        // A dry run looks at each list as the real run would, and makes none.
+        if (!ProbeChecksumList(line.options, folder + line.checksumsFile, fault)) {
+          return Refuse(out, err, fault);
+        }
+        continue;
+      }
+      checksums.push_back(OpenChecksumList(line.options, folder + line.checksumsFile, fault));
+      if (!checksums.back()) return Refuse(out, err, fault);
+      if (several) {
+        user.KeepChecksumsOf(folder, *checksums.back());
+      } else {
+        user.KeepChecksums(*checksums.back(), line.options.toDirectory, files.Separator());
+      }
     }
-    if (!error.empty()) {
-      return Refuse(out, err, {"cannot open the checksum list '" + line.checksumsFile +
-                                   "': " + error, refused ? kBadUsage : kAborted});
-    }
-    if (checksums) user.KeepChecksums(*checksums, line.options.toDirectory, files.Separator());
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -209,7 +296,8 @@ int main(int argc, char** argv) {
     user.NameCopiesUnder(line.options.toDirectory, files.Separator());
     user.ExpectPass(plan.files, plan.bytes);
   }
-  const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks);
+  PassTally tally;
+  const bool completed = CopyDirectory(Host{files, user}, line.options, line.checks, &tally);
   const bool interrupted = cli::StopSignal() != 0;
   if (interrupted) {
     cli::RemoveTemporariesInProgress();
@@ -224,8 +312,16 @@ int main(int argc, char** argv) {
                                 : cli::PassEnd::Aborted,
                     elapsed,
                     noneMet ? cli::SubFolderHint(cli::FilesInSubFolders(files, line.options)) : "");
+  if (!line.dryRun) {
+    const FormatVerdict verdict =
+        JudgeFormat(line.options, tally, CountCardFiles(files, line.options, tally),
+                    completed && !interrupted);
+    for (const std::string& verdictLine : cli::VerdictLines(verdict, line.options, files.Separator())) {
+      user.PrintAfterSummary(verdictLine);
+    }
+  }
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
                            totals.entriesNotExamined || totals.notInChecksumList ||
-                           totals.leftoversStay;
+                           totals.leftoversStay || !totals.notCopiedTo.empty();
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }

@@ -7,7 +7,8 @@
 namespace vidmend::cli {
 namespace {
 
-enum class Takes { Nothing, Value, OptionalValue };
+// RepeatedValue: a value that may be given more than once, each counting.
+enum class Takes { Nothing, Value, OptionalValue, RepeatedValue };
 
 struct KnownOption {
   OptionId id;
@@ -30,6 +31,7 @@ constexpr KnownOption kOptions[] = {
     {OptionId::DryRun, "dry-run", 'n', Takes::Nothing},
     {OptionId::Verify, "verify", 0, Takes::Nothing},
     {OptionId::Checksums, "checksums", 0, Takes::Value},
+    {OptionId::Also, "also", 0, Takes::RepeatedValue},
     {OptionId::Progress, "progress", 0, Takes::Nothing},
     {OptionId::NoProgress, "no-progress", 0, Takes::Nothing},
     {OptionId::Quiet, "quiet", 'q', Takes::Nothing},
@@ -39,6 +41,10 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Repair, "repair", 0, Takes::Nothing},
     {OptionId::Json, "json", 0, Takes::Nothing},
 };
+
+bool TakesValue(const KnownOption& known) {
+  return known.takes == Takes::Value || known.takes == Takes::RepeatedValue;
+}
 
 // The code getopt_long returns for an option: its letter, or a number past
 // every letter for a long-only one.
@@ -72,7 +78,7 @@ std::string ShortOptionString() {
   for (const KnownOption& known : kOptions) {
     if (!known.shortName) continue;
     text += known.shortName;
-    if (known.takes == Takes::Value) text += ":";
+    if (TakesValue(known)) text += ":";
     if (known.takes == Takes::OptionalValue) text += "::";
   }
   return text;
@@ -81,7 +87,7 @@ std::string ShortOptionString() {
 std::vector<option> LongOptions() {
   std::vector<option> options;
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
-    const int hasArgument = kOptions[i].takes == Takes::Value           ? required_argument
+    const int hasArgument = TakesValue(kOptions[i])                     ? required_argument
                             : kOptions[i].takes == Takes::OptionalValue ? optional_argument
                                                                         : no_argument;
     options.push_back({kOptions[i].longName, hasArgument, nullptr, CodeOf(i)});
@@ -113,7 +119,7 @@ std::string Fault(int knownCode, const char* word) {
   if (const KnownOption* known = knownCode ? KnownOptionOfCode(knownCode) : nullptr) {
     // A known option fails only for its value: missing, or given to a flag.
     return "option " + OptionName(known->id) +
-           (known->takes == Takes::Value ? " needs a value" : " takes no value");
+           (TakesValue(*known) ? " needs a value" : " takes no value");
   }
   if (knownCode) return std::string("unknown option -") + static_cast<char>(knownCode);
   return LongOptionFault(word);
@@ -172,7 +178,7 @@ std::string AttachedForms(OptionId id, const std::string& value) {
 std::string RepeatedValueFault(const Arguments& arguments) {
   std::vector<OptionId> withValues;
   for (const GivenOption& given : arguments.options) {
-    if (!given.value) continue;
+    if (!given.value || KnownOptionOf(given.id).takes == Takes::RepeatedValue) continue;
     for (const OptionId seen : withValues) {
       if (seen == given.id) return "option " + OptionName(given.id) + " is given twice: give it once";
     }

@@ -22,6 +22,7 @@ enum class OptionId {
   DryRun,
   Verify,
   Checksums,
+  Also,
   Progress,
   NoProgress,
   Quiet,

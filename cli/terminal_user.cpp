@@ -126,6 +126,10 @@ void TerminalUser::KeepChecksums(ChecksumList& list, const std::string& targetFo
   NameCopiesUnder(targetFolder, separator);
 }
 
+void TerminalUser::KeepChecksumsOf(const std::string& folder, ChecksumList& list) {
+  checksumsOf_[folder] = &list;
+}
+
 void TerminalUser::FileFinished(const FileReport& report) {
   ClearProgressLine();
   if (report.outcome == FileOutcome::Skipped) {
@@ -137,8 +141,12 @@ void TerminalUser::FileFinished(const FileReport& report) {
   ++totals_.copied;
   totals_.bytes += report.bytes;
   bytesOfFilesDone_ += report.bytes;
-  if (checksums_ && !dryRun_) ListChecksum(report);
   totals_.corrected += report.corrected720 + report.corrected540Aspect + report.corrected540;
+  if (report.copies.size() > 1) {
+    WriteCopiesLine(report);
+    return;
+  }
+  if (checksums_ && !dryRun_) ListChecksum(report);
   if (!report.creationTimeSet && !dryRun_) ++totals_.withoutTime;
   if (quiet_) return;
   const std::string names = Escaped(report.sourcePath) + " -> " + Escaped(report.targetPath);
@@ -153,6 +161,44 @@ void TerminalUser::FileFinished(const FileReport& report) {
   }
 }
 
+void TerminalUser::WriteCopiesLine(const FileReport& report) {
+  std::string copies;
+  std::string missing;
+  bool timeKept = true;
+  bool readBack = true;
+  for (const DestinationCopy& copy : report.copies) {
+    if (copy.state == CopyState::Missing) {
+      ++totals_.notCopiedTo[copy.folder];
+      missing += (missing.empty() ? "" : ", ") + Escaped(copy.folder);
+      continue;
+    }
+    copies += (copies.empty() ? "" : ", ") + Escaped(copy.targetPath);
+    if (copy.state == CopyState::AlreadyThere) {
+      copies += " (already copied)";
+      continue;
+    }
+    timeKept = timeKept && copy.creationTimeSet;
+    readBack = readBack && copy.readBack;
+    const auto list = checksumsOf_.find(copy.folder);
+    if (list != checksumsOf_.end() && !dryRun_) {
+      ListChecksum(*list->second, report.hash, copy.targetPath, copy.folder);
+    }
+  }
+  if (!timeKept && !dryRun_) ++totals_.withoutTime;
+  if (quiet_) return;
+  const std::string names = Escaped(report.sourcePath) + " -> " + copies;
+  const std::string notCopied = missing.empty() ? "" : "; not copied to " + missing;
+  if (dryRun_) {
+    out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + AspectPart(report) + ")" +
+               TimePart(report) + notCopied + "\n");
+  } else {
+    out_.Write(names + " (" + HumanSize(report.bytes) + ", " + Corrections(report) +
+               AspectPart(report) + (readBack ? ", verified" : "") +
+               (timeKept ? "" : ", recording time not kept") + ")" + TimePart(report) +
+               notCopied + "\n");
+  }
+}
+
 void TerminalUser::AlreadyCopied(const FileReport& report) {
   ClearProgressLine();
   ++totals_.alreadyCopied;
@@ -162,19 +208,24 @@ void TerminalUser::AlreadyCopied(const FileReport& report) {
                       checksums_->Holds(report.hash, ListedPath(report.targetPath, targetFolder_, separator_));
   if (!listed) ListChecksum(report);
   if (quiet_) return;
-  out_.Write("already copied: " + Escaped(report.sourcePath) + " = " +
-             Escaped(report.targetPath) + "\n");
+  std::string copies;
+  for (const DestinationCopy& copy : report.copies) {
+    copies += (copies.empty() ? "" : ", ") + Escaped(copy.targetPath);
+  }
+  if (report.copies.empty()) copies = Escaped(report.targetPath);
+  out_.Write("already copied: " + Escaped(report.sourcePath) + " = " + copies + "\n");
 }
 
 void TerminalUser::ListChecksum(const FileReport& report) {
+  ListChecksum(*checksums_, report.hash, report.targetPath, targetFolder_);
+}
+
+void TerminalUser::ListChecksum(ChecksumList& list, const std::string& hash,
+                                const std::string& targetPath, const std::string& folder) {
   std::string error;
-  if (checksums_->Append(report.hash, ListedPath(report.targetPath, targetFolder_, separator_),
-                         error)) {
-    return;
-  }
+  if (list.Append(hash, ListedPath(targetPath, folder, separator_), error)) return;
   ++totals_.notInChecksumList;
-  err_.Write("not in the checksum list: " + Escaped(report.targetPath) + ": " +
-             Escaped(error) + "\n");
+  err_.Write("not in the checksum list: " + Escaped(targetPath) + ": " + Escaped(error) + "\n");
 }
 
 void TerminalUser::SpecialFileSkipped(const std::string& path) {
@@ -254,8 +305,10 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   const bool clean = end == PassEnd::Finished && totals_.skipped == 0 &&
                      totals_.withoutTime == 0 && totals_.foldersNotListed == 0 &&
                      totals_.entriesNotExamined == 0 && totals_.notInChecksumList == 0 &&
-                     !totals_.leftoversStay;
+                     !totals_.leftoversStay && totals_.notCopiedTo.empty();
+  summaryStream_ = nullptr;
   if (quiet_ && clean) return;
+  summaryStream_ = quiet_ ? &err_ : &out_;
   const std::string prefix = end == PassEnd::Aborted       ? "Aborted: "
                        : end == PassEnd::Interrupted ? "Interrupted: "
                                                      : "";
@@ -278,6 +331,9 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   if (totals_.notInChecksumList) {
     summary += ", " + std::to_string(totals_.notInChecksumList) + " not in the checksum list";
   }
+  for (const auto& [folder, count] : totals_.notCopiedTo) {
+    summary += ", " + std::to_string(count) + " not copied to " + Escaped(folder);
+  }
   const double seconds = std::chrono::duration<double>(elapsed).count();
   char text[32];
   std::snprintf(text, sizeof text, ", %.1f s", seconds);
@@ -285,7 +341,11 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   const std::string rate =
       FormatRate(totals_.bytes, std::chrono::duration<double>(elapsed - waited_).count());
   if (!dryRun_ && !rate.empty()) summary += ", " + rate;
-  (quiet_ ? err_ : out_).Write(summary + "\n");
+  summaryStream_->Write(summary + "\n");
+}
+
+void TerminalUser::PrintAfterSummary(const std::string& line) {
+  if (summaryStream_ && !line.empty()) summaryStream_->Write(Escaped(line) + "\n");
 }
 
 }  // namespace vidmend::cli

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "answer_reader.h"
@@ -25,6 +26,8 @@ struct Totals {
   std::uint64_t entriesNotExamined = 0;  // so that they may be folders not walked
   std::uint64_t notInChecksumList = 0;  // copied, but its line could not be written
   bool leftoversStay = false;  // below the target folder, for the next run to remove
+  // Recordings copied into some destinations but not into these, by folder.
+  std::map<std::string, std::uint64_t> notCopiedTo;
   std::uint64_t bytes = 0;
   std::uint64_t corrected = 0;
 };
@@ -66,16 +69,25 @@ class TerminalUser : public UserHost {
   void NameCopiesUnder(const std::string& targetFolder, char separator);
   // Each copy made gets its line in list, its path relative to targetFolder.
   void KeepChecksums(ChecksumList& list, const std::string& targetFolder, char separator);
+  // Each copy made into folder gets its line in list, its path relative to
+  // folder: a list of its own for each destination of the pass.
+  void KeepChecksumsOf(const std::string& folder, ChecksumList& list);
 
   const Totals& totals() const { return totals_; }
   // hint follows the count of files ("7 in sub-folders: add -r").
   void PrintSummary(PassEnd end, std::chrono::steady_clock::duration elapsed,
                     const std::string& hint = "");
+  // A line that follows the summary, where the summary went (the verdict).
+  void PrintAfterSummary(const std::string& line);
 
  private:
   void ShowProgressLine(std::uint64_t bytesOfFile);
   void ClearProgressLine();
   void ListChecksum(const FileReport& report);
+  void ListChecksum(ChecksumList& list, const std::string& hash, const std::string& targetPath,
+                    const std::string& folder);
+  // The line of a recording copied into several destinations.
+  void WriteCopiesLine(const FileReport& report);
   // The answer to one question from the terminal; Abort at the end of input
   // or on a stop.
   PromptAnswer ReadAnswer();
@@ -100,6 +112,9 @@ class TerminalUser : public UserHost {
   PassProgress progress_;  // the file being copied, and the pass so far
   std::uint64_t bytesOfFilesDone_ = 0;
   ChecksumList* checksums_ = nullptr;
+  std::map<std::string, ChecksumList*> checksumsOf_;  // by destination folder
+  // Where the summary went; empty where it was left out.
+  OutputStream* summaryStream_ = nullptr;
   std::string targetFolder_;
   char separator_ = '/';
 };

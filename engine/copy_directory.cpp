@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "copy_file.h"
 #include "folder_walk.h"
@@ -21,6 +22,7 @@ class CopyVisitor : public WalkVisitor {
     const std::string identity = host_.files.Identity(path);
     const auto copied = copiedSources_.find(identity);
     if (copied != copiedSources_.end()) {
+      if (state_.tally) state_.tally->RecordSecondName(path);
       host_.user.SameRecordingSkipped(path, copied->second);
       return true;
     }
@@ -33,12 +35,15 @@ class CopyVisitor : public WalkVisitor {
     return outcome != FileOutcome::Aborted;
   }
   void SpecialFile(const std::string& path) override {
+    if (state_.tally) state_.tally->RecordNotRegular(path);
     host_.user.SpecialFileSkipped(path);
   }
   void FolderNotListed(const std::string& folder, ErrorCode code) override {
+    if (state_.tally) state_.tally->walkIncomplete = true;
     host_.user.FolderNotListed(folder, code);
   }
   void EntryNotExamined(const std::string& path, ErrorCode code) override {
+    if (state_.tally) state_.tally->walkIncomplete = true;
     host_.user.EntryNotExamined(path, code);
   }
   bool Stopped() override { return host_.user.StopRequested(); }
@@ -54,8 +59,12 @@ class CopyVisitor : public WalkVisitor {
 
 }  // namespace
 
-bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyChecks& checks) {
-  PassState state(kChunkSize, checks);
+bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyChecks& checks,
+                   PassTally* tally) {
+  const std::vector<std::string> destinations = Destinations(options);
+  PassState state(kChunkSize, checks, destinations.size(),
+                  destinations.size() > 1 && host.files.WritesOnThreads());
+  state.tally = tally;
   state.walk = PassWalkRules(host.files, options);
   // With overwrite set, every file the pass reads is known before the first
   // copy, so that no copy replaces one read already or still to come.
@@ -63,12 +72,14 @@ bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyCheck
 
   // What the first sweep cannot remove the last tries again; only what then
   // stays is told. What is not the pass's to remove is told once.
-  host.files.RemoveLeftovers(options.toDirectory);
+  for (const std::string& destination : destinations) host.files.RemoveLeftovers(destination);
   std::vector<std::string> notOurs = host.files.NotOurLeftovers();
   CopyVisitor visitor(host, options, state);
   const bool walked = WalkFolders(host.files, options.fromDirectory, state.walk, visitor);
-  if (!host.files.RemoveLeftovers(options.toDirectory)) {
-    host.user.LeftoversNotRemoved(options.toDirectory, host.files.LastError());
+  for (const std::string& destination : destinations) {
+    if (!host.files.RemoveLeftovers(destination)) {
+      host.user.LeftoversNotRemoved(destination, host.files.LastError());
+    }
   }
   for (const std::string& what : host.files.NotOurLeftovers()) {
     if (std::find(notOurs.begin(), notOurs.end(), what) == notOurs.end()) notOurs.push_back(what);

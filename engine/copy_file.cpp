@@ -1,6 +1,8 @@
 #include "copy_file.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "existing_copy.h"
@@ -100,11 +102,41 @@ std::optional<PromptAnswer> OpenFoundSource(const Host& host, const std::string&
       [&](ErrorCode) { return ReadFailurePrompt(entry.name, failure); });
 }
 
-// Copies source into target, correcting every block; a source read before is
-// rewound first (a pipe, which cannot be, is read only once).
-std::optional<StreamFailure> Stream(const Host& host, PassState& state,
-                                    FileHandle source, bool readBefore, FileHandle target,
-                                    FileReport& report) {
+// One destination of the recording being copied: where its copy goes, the
+// attempt under way and what became of it.
+struct Destination {
+  Destination(FileHost& files, std::string folder) : attempt(files, kInvalidHandle) {
+    copy.folder = std::move(folder);
+  }
+
+  TargetPath target;
+  bool overwrite = false;
+  // How the questions name its copy: by base name where there is one
+  // destination, by path where the user must know which one is meant.
+  std::string promptName;
+  ScopedFile attempt;
+  std::optional<StreamFailure> failure;  // of the attempt under way
+  bool timeSet = false;                  // of the attempt under way
+  DestinationCopy copy;
+};
+
+using DestinationList = std::vector<std::unique_ptr<Destination>>;
+
+// The indices of the destinations whose attempts are under way and whole so far.
+std::vector<std::size_t> Healthy(const DestinationList& all) {
+  std::vector<std::size_t> healthy;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i]->attempt.get() != kInvalidHandle && !all[i]->failure) healthy.push_back(i);
+  }
+  return healthy;
+}
+
+// Copies source into every healthy attempt, correcting every block; a source
+// read before is rewound first (a pipe, which cannot be, is read only once).
+// A destination whose write fails keeps its failure and is written no more;
+// the others go on. A failure of the source's reading, or a stop, is returned.
+std::optional<StreamFailure> Stream(const Host& host, PassState& state, FileHandle source,
+                                    bool readBefore, DestinationList& all, FileReport& report) {
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
   state.written.Reset();
@@ -112,16 +144,24 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
   if (readBefore && !files.Rewind(source)) {
     return StreamFailure{StreamFailure::Reading, files.LastError()};
   }
-  for (;;) {
+  for (std::vector<std::size_t> healthy = Healthy(all); !healthy.empty();
+       healthy = Healthy(all)) {
     std::size_t filled = 0;
     if (!FillChunk(files, source, state.chunk, filled)) {
       return StreamFailure{StreamFailure::Reading, files.LastError()};
     }
     if (filled == 0) break;
     mender.Mend(state.chunk.data(), filled, report);
-    if (!files.Write(target, state.chunk.data(), filled)) {
-      return StreamFailure{StreamFailure::Writing, files.LastError()};
+    state.writers->RunEach(healthy, [&](std::size_t i) {
+      if (!files.Write(all[i]->attempt.get(), state.chunk.data(), filled)) {
+        all[i]->failure = StreamFailure{StreamFailure::Writing, files.LastError()};
+      }
+    });
+    // A failed attempt goes at once: a full disk gets its space back.
+    for (const std::size_t i : healthy) {
+      if (all[i]->failure) all[i]->attempt.Close();
     }
+    if (Healthy(all).empty()) return std::nullopt;  // each destination holds its failure
     if (state.checks.hash || state.checks.verify) state.written.Add(state.chunk.data(), filled);
     report.bytes += filled;
     host.user.CopyProgress(report.bytes);
@@ -132,11 +172,12 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
   return std::nullopt;
 }
 
-// Reads the flushed copy back from the storage and compares its hash with
-// that of what was written; a difference fails as a write does.
-std::optional<StreamFailure> VerifyCopy(const Host& host, PassState& state,
-                                        FileHandle target) {
-  FileHost& files = host.files;
+// Reads the flushed copy back from the storage into buffer and compares its
+// hash with written's; a difference fails as a write does.
+std::optional<StreamFailure> VerifyCopy(FileHost& files, FileHandle target,
+                                        std::vector<std::uint8_t>& buffer,
+                                        const std::string& written,
+                                        const std::function<bool()>& stopped) {
   if (!files.FlushTarget(target)) {
     return StreamFailure{StreamFailure::Writing, files.LastError()};
   }
@@ -144,16 +185,43 @@ std::optional<StreamFailure> VerifyCopy(const Host& host, PassState& state,
   std::uint64_t offset = 0;
   for (;;) {
     std::size_t count = 0;
-    if (!files.ReadBack(target, offset, state.chunk.data(), state.chunk.size(), count)) {
+    if (!files.ReadBack(target, offset, buffer.data(), buffer.size(), count)) {
       return StreamFailure{StreamFailure::Writing, files.LastError()};
     }
     if (count == 0) break;
-    readBack.Add(state.chunk.data(), count);
+    readBack.Add(buffer.data(), count);
     offset += count;
-    if (host.user.StopRequested()) return StreamFailure{StreamFailure::Stopped};
+    if (stopped()) return StreamFailure{StreamFailure::Stopped};
   }
-  if (readBack.Hex() != state.written.Hex()) {
+  if (readBack.Hex() != written) {
     return StreamFailure{StreamFailure::Writing, files.DataErrorCode()};
+  }
+  return std::nullopt;
+}
+
+// Reads every healthy attempt back, each by its writer; a stop is returned.
+// Writers on threads of their own do not ask the user whether to stop: that is
+// asked once they are through.
+std::optional<StreamFailure> VerifyCopies(const Host& host, PassState& state,
+                                          DestinationList& all) {
+  FileHost& files = host.files;
+  const std::string written = state.written.Hex();
+  const std::function<bool()> stopped = [&host] { return host.user.StopRequested(); };
+  const std::function<bool()> never = [] { return false; };
+  const std::vector<std::size_t> healthy = Healthy(all);
+  state.writers->RunEach(healthy, [&](std::size_t i) {
+    std::vector<std::uint8_t>& buffer = state.readBackChunks[i];
+    buffer.resize(state.chunk.size());
+    all[i]->failure = VerifyCopy(files, all[i]->attempt.get(), buffer, written,
+                                 state.writers->OnThreads() ? never : stopped);
+  });
+  for (const std::size_t i : healthy) {
+    if (all[i]->failure && all[i]->failure->kind == StreamFailure::Stopped) {
+      return all[i]->failure;
+    }
+  }
+  if (state.writers->OnThreads() && host.user.StopRequested()) {
+    return StreamFailure{StreamFailure::Stopped};
   }
   return std::nullopt;
 }
@@ -162,9 +230,10 @@ std::optional<StreamFailure> VerifyCopy(const Host& host, PassState& state,
 // that cannot be made, fails as any refused creation does. A date folder that
 // failed already when the name was built is asked about before it is tried
 // again: a failed flush of it is never retried unseen.
-std::optional<PromptAnswer> CreateCopy(const Host& host, const TargetPath& target,
-                                       bool overwrite, FileHandle& created) {
+std::optional<PromptAnswer> CreateCopy(const Host& host, const Destination& destination,
+                                       FileHandle& created) {
   FileHost& files = host.files;
+  const TargetPath& target = destination.target;
   ErrorCode folderError = target.folderError;
   return WithRetry(
       host,
@@ -174,27 +243,14 @@ std::optional<PromptAnswer> CreateCopy(const Host& host, const TargetPath& targe
           return false;
         }
         if (!files.IsValidName(target.baseName)) return false;
-        created = files.CreateTarget(target.path, overwrite);
+        created = files.CreateTarget(target.path, destination.overwrite);
         return created != kInvalidHandle;
       },
       [&](ErrorCode code) {
         const ErrorCode cause = folderError != 0 ? folderError : code;
         folderError = 0;
-        return WriteFailurePrompt(target.baseName, cause, overwrite);
+        return WriteFailurePrompt(destination.promptName, cause, destination.overwrite);
       });
-}
-
-// The user's answer to a copy that ended before it was whole.
-PromptAnswer AskAboutFailure(const Host& host, const StreamFailure& failure,
-                             const FindEntry& entry, const TargetPath& target) {
-  switch (failure.kind) {
-    case StreamFailure::Reading:
-      return Ask(host, ReadFailurePrompt(entry.name, failure.code));
-    case StreamFailure::Writing:
-      return Ask(host, WriteFailurePrompt(target.baseName, failure.code, true));
-    case StreamFailure::Stopped: break;
-  }
-  return PromptAnswer::Abort;
 }
 
 // Gives the copy its source's creation time before it bears its name, so that
@@ -202,11 +258,11 @@ PromptAnswer AskAboutFailure(const Host& host, const StreamFailure& failure,
 // time; Abort is returned. An entry without a time that a name can carry has
 // no recording time to give.
 std::optional<PromptAnswer> CarryTime(const Host& host, const PassState& state,
-                                      const FindEntry& entry, const TargetPath& target,
-                                      FileHandle source, FileHandle copy, FileReport& report) {
+                                      const FindEntry& entry, Destination& destination,
+                                      FileHandle source) {
   FileHost& files = host.files;
-  report.creationTimeSet = false;
-  if (!target.recordingTime) return std::nullopt;
+  destination.timeSet = false;
+  if (!destination.target.recordingTime) return std::nullopt;
   FileTime created;
   if (auto answer = WithRetry(
           host,
@@ -221,59 +277,122 @@ std::optional<PromptAnswer> CarryTime(const Host& host, const PassState& state,
   if (auto answer = WithRetry(
           host,
           [&] {
-            timeSet = files.SetCreationTime(copy, created);
+            timeSet = files.SetCreationTime(destination.attempt.get(), created);
             return timeSet != TimeSetResult::Failed;
           },
-          [&](ErrorCode code) { return CreationTimeWritePrompt(target.baseName, code); })) {
+          [&](ErrorCode code) {
+            return CreationTimeWritePrompt(destination.promptName, code);
+          })) {
     return answer;
   }
-  report.creationTimeSet = timeSet == TimeSetResult::Set;
+  destination.timeSet = timeSet == TimeSetResult::Set;
   return std::nullopt;
 }
 
-// Creates, fills, dates and commits the copy, starting again from the first
-// byte on Retry. Returns the open, committed target, or the user's Abort or
-// Ignore. A failed commit leaves nothing under the name that a new attempt
-// could not replace, so Retry always starts afresh.
-std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
-                                      const FindEntry& entry, const TargetPath& target,
-                                      bool overwrite, FileHandle source,
-                                      ScopedFile& copy, FileReport& report) {
+// Creates an attempt in every destination still without its copy. Abort is
+// returned; a destination answered with Ignore is given up.
+std::optional<PromptAnswer> CreateAttempts(const Host& host,
+                                           std::vector<Destination*>& waiting) {
+  std::vector<Destination*> created;
+  for (Destination* destination : waiting) {
+    FileHandle handle = kInvalidHandle;
+    if (auto answer = CreateCopy(host, *destination, handle)) {
+      if (*answer == PromptAnswer::Abort) return answer;
+      continue;  // given up: Missing
+    }
+    destination->attempt.Reset(handle);
+    destination->failure.reset();
+    created.push_back(destination);
+  }
+  waiting = created;
+  return std::nullopt;
+}
+
+// Dates and commits every healthy attempt. Abort at a question about a time
+// is returned before any is committed; Ignore of a time keeps the copy
+// without it, but never in place of the file that stands under its name:
+// that one stays, and the destination is given up.
+std::optional<PromptAnswer> DateAndCommit(const Host& host, PassState& state,
+                                          const FindEntry& entry, FileHandle source,
+                                          DestinationList& all) {
   FileHost& files = host.files;
-  for (bool readBefore = false;; readBefore = true) {
-    FileHandle created = kInvalidHandle;
-    if (auto answer = CreateCopy(host, target, overwrite, created)) return answer;
-    ScopedFile attempt(files, created);
+  for (const std::size_t i : Healthy(all)) {
+    Destination& destination = *all[i];
+    const auto answer = CarryTime(host, state, entry, destination, source);
+    if (answer == PromptAnswer::Abort) return PromptAnswer::Abort;  // the copies go unnamed
+    if (answer == PromptAnswer::Ignore && destination.overwrite &&
+        !files.Identity(destination.target.path).empty()) {
+      destination.attempt.Close();
+    }
+  }
+  // Where writers run at once, their data goes to disk at once too; the
+  // commit then has only the times and the name to put there.
+  const std::vector<std::size_t> healthy = Healthy(all);
+  if (state.writers->OnThreads()) {
+    state.writers->RunEach(healthy, [&](std::size_t i) {
+      if (!files.FlushTarget(all[i]->attempt.get())) {
+        all[i]->failure = StreamFailure{StreamFailure::Writing, files.LastError()};
+      }
+    });
+  }
+  for (const std::size_t i : Healthy(all)) {
+    Destination& destination = *all[i];
+    if (!files.CommitTarget(destination.attempt.get())) {
+      destination.failure = StreamFailure{StreamFailure::Writing, files.LastError()};
+      continue;
+    }
+    destination.copy.state = CopyState::Made;
+    destination.copy.targetPath = destination.target.path;
+    destination.copy.creationTimeSet = destination.timeSet;
+    destination.copy.readBack = state.checks.verify;
+    destination.attempt.Close();
+  }
+  return std::nullopt;
+}
+
+// Writes the copies of one recording into every destination in waiting, each
+// chunk read once for all of them. A destination that fails is asked about
+// once the others are through: Retry reads the recording again for those that
+// want it, Ignore gives that destination up, Abort is returned. A failure of
+// the reading is asked about once for all.
+std::optional<PromptAnswer> WriteCopies(const Host& host, PassState& state,
+                                        const FindEntry& entry, FileHandle source,
+                                        DestinationList& all, std::vector<Destination*> waiting,
+                                        FileReport& report) {
+  for (bool readBefore = false; !waiting.empty(); readBefore = true) {
+    if (auto answer = CreateAttempts(host, waiting)) return answer;
+    if (waiting.empty()) break;
     if (!readBefore) {  // the labels change once per file
-      host.user.SetStatusLabel(kStatusTargetLabel, target.baseName);
+      host.user.SetStatusLabel(kStatusTargetLabel, waiting.front()->target.baseName);
       host.user.SetStatusLabel(kStatusSourceLabel, entry.name);
-      host.user.CopyStarted(report.sourcePath, target.path);
+      host.user.CopyStarted(report.sourcePath, waiting.front()->target.path);
     }
 
-    std::optional<StreamFailure> failure =
-        Stream(host, state, source, readBefore, created, report);
-    if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
-    std::optional<PromptAnswer> timeAnswer;
-    if (!failure) timeAnswer = CarryTime(host, state, entry, target, source, created, report);
-    if (timeAnswer == PromptAnswer::Abort) return PromptAnswer::Abort;  // the copy goes unnamed
-    // Ignore keeps a copy without its time, but never in place of the file
-    // that stands under its name: that one stays, and the source is skipped.
-    if (timeAnswer == PromptAnswer::Ignore && overwrite && !files.Identity(target.path).empty()) {
-      return PromptAnswer::Ignore;
+    std::optional<StreamFailure> failure = Stream(host, state, source, readBefore, all, report);
+    if (!failure && state.checks.verify) failure = VerifyCopies(host, state, all);
+    if (failure) {
+      // The source failed every destination alike: one question for all.
+      for (Destination* destination : waiting) destination->attempt.Close();
+      if (failure->kind == StreamFailure::Stopped) return PromptAnswer::Abort;
+      const PromptAnswer answer = Ask(host, ReadFailurePrompt(entry.name, failure->code));
+      if (answer == PromptAnswer::Abort) return answer;
+      if (answer == PromptAnswer::Ignore) break;  // every destination given up
+      continue;
     }
-    if (!failure && !files.CommitTarget(created)) {
-      failure = StreamFailure{StreamFailure::Writing, files.LastError()};
+    if (auto answer = DateAndCommit(host, state, entry, source, all)) return answer;
+
+    std::vector<Destination*> again;
+    for (Destination* destination : waiting) {
+      if (!destination->failure) continue;
+      destination->attempt.Close();  // nothing is left of a failed attempt before the question
+      const PromptAnswer answer = Ask(
+          host, WriteFailurePrompt(destination->promptName, destination->failure->code, true));
+      if (answer == PromptAnswer::Abort) return answer;
+      if (answer == PromptAnswer::Retry) again.push_back(destination);
     }
-    if (!failure) {
-      if (state.checks.hash || state.checks.verify) report.hash = state.written.Hex();
-      report.verified = state.checks.verify;
-      copy.Reset(attempt.Release());
-      return std::nullopt;
-    }
-    attempt.Close();  // nothing is left of a failed attempt before the question
-    const PromptAnswer answer = AskAboutFailure(host, *failure, entry, target);
-    if (answer != PromptAnswer::Retry) return answer;
+    waiting = again;
   }
+  return std::nullopt;
 }
 
 // With overwrite set, a copy replaces neither a file that this pass reads nor
@@ -303,10 +422,25 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   FindEntry entry = found;
   FileReport report;
   report.sourcePath = options.fromDirectory + entry.name;
+  DestinationList all;
+  for (const std::string& folder : Destinations(options)) {
+    all.push_back(std::make_unique<Destination>(files, folder));
+  }
   const auto finish = [&](FileOutcome outcome) {
-    report.outcome = outcome;
+    for (const auto& destination : all) report.copies.push_back(destination->copy);
+    const DestinationCopy& first = report.copies.front();
+    report.creationTimeSet = first.creationTimeSet;
+    report.verified = first.state == CopyState::Made && first.readBack;
+    if (first.state == CopyState::Made && (state.checks.hash || state.checks.verify)) {
+      report.hash = state.written.Hex();
+    }
+    const bool anyHome = std::any_of(all.begin(), all.end(), [](const auto& destination) {
+      return destination->copy.state != CopyState::Missing;
+    });
+    report.outcome = outcome == FileOutcome::Copied && !anyHome ? FileOutcome::Skipped : outcome;
+    if (state.tally) state.tally->Record(report);
     host.user.FileFinished(report);
-    return outcome;
+    return report.outcome;
   };
 
   FileHandle opened = kInvalidHandle;
@@ -322,34 +456,55 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   state.aspect = facts.aspect;
   state.copyTime.reset();
   if (facts.time.fromSidecar) state.copyTime = facts.time.time;
-  TargetPath target = BuildTargetPath(files, options, entry, facts.time.time);
-  if (!options.overwrite) {
-    // A card imported again: a copy already at home stays as it is.
-    // Its hash lets a checksum list that lacks its line (a run cut off
-    // between the copy and its line) get it now.
-    const CopyPlace place =
-        PlaceCopy(host, report.sourcePath, entry, target, options.keepBoth, state.chunk.size(),
-                  state.copiesMade, state.aspect, state.checks.hash);
-    target = place.target;
-    if (place.alreadyCopied) {
-      report.targetPath = target.path;
-      report.bytes = entry.size;
-      report.hash = place.hash;
-      RememberCopy(files, state, target);
-      host.user.AlreadyCopied(report);
-      return FileOutcome::Copied;  // by an earlier run
-    }
-  }
-  report.targetPath = target.path;
-  const bool overwrite = options.overwrite && MayReplace(files, state, target.path);
 
-  ScopedFile copy(files, kInvalidHandle);
-  if (auto answer = WriteCopy(host, state, entry, target, overwrite, source.get(), copy,
-                              report)) {
-    return finish(OutcomeOf(*answer));
+  // Names and date folders are each destination's own: a name taken in one
+  // may give NAME-1 there only.
+  std::vector<Destination*> waiting;
+  for (const auto& destination : all) {
+    CopyOptions into = options;
+    into.toDirectory = destination->copy.folder;
+    destination->target = BuildTargetPath(files, into, entry, facts.time.time);
+    destination->promptName =
+        all.size() > 1 ? destination->target.path : destination->target.baseName;
+    if (!options.overwrite) {
+      // A card imported again: a copy already at home stays as it is. Its
+      // hash lets a checksum list that lacks its line (a run cut off between
+      // the copy and its line) get it now.
+      const CopyPlace place =
+          PlaceCopy(host, report.sourcePath, entry, destination->target, options.keepBoth,
+                    state.chunk.size(), state.copiesMade, state.aspect, state.checks.hash);
+      destination->target = place.target;
+      if (destination == all.front()) report.hash = place.hash;
+      destination->promptName =
+          all.size() > 1 ? destination->target.path : destination->target.baseName;
+      if (place.alreadyCopied) {
+        destination->copy.state = CopyState::AlreadyThere;
+        destination->copy.targetPath = place.target.path;
+        destination->copy.readBack = true;  // the comparison read it
+        RememberCopy(files, state, place.target);
+        continue;
+      }
+    }
+    destination->overwrite =
+        options.overwrite && MayReplace(files, state, destination->target.path);
+    waiting.push_back(destination.get());
   }
-  RememberCopy(files, state, target);
-  return finish(FileOutcome::Copied);
+  report.targetPath = all.front()->target.path;
+  if (waiting.empty()) {  // by an earlier run, everywhere
+    report.bytes = entry.size;
+    for (const auto& destination : all) report.copies.push_back(destination->copy);
+    report.outcome = FileOutcome::Copied;
+    if (state.tally) state.tally->Record(report);
+    host.user.AlreadyCopied(report);
+    return FileOutcome::Copied;
+  }
+
+  const auto answer = WriteCopies(host, state, entry, source.get(), all, waiting, report);
+  for (const auto& destination : all) {
+    destination->attempt.Close();  // an attempt left at Abort goes unnamed
+    if (destination->copy.state == CopyState::Made) RememberCopy(files, state, destination->target);
+  }
+  return finish(answer == PromptAnswer::Abort ? FileOutcome::Aborted : FileOutcome::Copied);
 }
 
 }  // namespace vidmend

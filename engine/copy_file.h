@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "formats/display_ratio.h"
 #include "content_hash.h"
+#include "destination_workers.h"
+#include "format_verdict.h"
 #include "folder_walk.h"
 #include "host.h"
 #include "recording_sidecar.h"
@@ -18,7 +21,13 @@ namespace vidmend {
 
 // What lives for a whole pass, across its nested folders.
 struct PassState {
-  PassState(std::size_t chunkSize, const CopyChecks& checks) : chunk(chunkSize), checks(checks) {}
+  // A pass into destinations folders, whose writers run on threads of their
+  // own where writersOnThreads is set.
+  PassState(std::size_t chunkSize, const CopyChecks& checks, std::size_t destinations,
+            bool writersOnThreads)
+      : chunk(chunkSize), checks(checks),
+        writers(std::make_unique<DestinationWorkers>(destinations, writersOnThreads)),
+        readBackChunks(destinations) {}
 
   std::vector<std::uint8_t> chunk;  // a multiple of the 2048-byte block
   CopyChecks checks;
@@ -39,6 +48,12 @@ struct PassState {
   // The aspect the sequence headers of the recording being copied are set
   // to; empty: they are not looked at.
   std::optional<DisplayAspect> aspect;
+  // The writers of the destinations, one each, on threads where the host
+  // allows it and there are several; and a buffer each for reading back.
+  std::unique_ptr<DestinationWorkers> writers;
+  std::vector<std::vector<std::uint8_t>> readBackChunks;
+  // What the pass did to each recording, for the verdict; none where not asked.
+  PassTally* tally = nullptr;
 };
 
 // Copies entry of options.fromDirectory. Aborted when the user chose Abort;

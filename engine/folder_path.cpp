@@ -16,4 +16,10 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
+std::vector<std::string> Destinations(const CopyOptions& options) {
+  std::vector<std::string> folders{options.toDirectory};
+  folders.insert(folders.end(), options.alsoDirectories.begin(), options.alsoDirectories.end());
+  return folders;
+}
+
 }  // namespace vidmend

@@ -174,6 +174,11 @@ class FileHost {
     (void)path;
     return false;
   }
+
+  // True where Write, FlushTarget and ReadBack of different open targets may
+  // run at once, each on a thread of its own whose LastError() tells its own
+  // failures. A host that says false gets every call on the pass's thread.
+  virtual bool WritesOnThreads() const { return false; }
 };
 
 // Ids of the two status labels of the main dialog.
@@ -185,6 +190,23 @@ enum class PromptAnswer { Abort = 3, Retry = 4, Ignore = 5 };
 
 // What became of one entry of a pass.
 enum class FileOutcome { Copied, Skipped, Aborted };
+
+// What became of a recording in one destination of its pass.
+enum class CopyState {
+  Made,          // copied by this pass
+  AlreadyThere,  // a copy stood there already, byte for byte
+  Missing,       // the destination lacks it (a failure, Ignore, Abort)
+};
+
+struct DestinationCopy {
+  std::string folder;      // the destination folder, ending in the separator
+  std::string targetPath;  // empty where the copy got no name
+  CopyState state = CopyState::Missing;
+  bool creationTimeSet = false;  // of a copy made
+  // Made and read back from the storage as written, or found there already
+  // (that comparison read it).
+  bool readBack = false;
+};
 
 // What a pass tells its front end about one source file.
 struct FileReport {
@@ -203,6 +225,9 @@ struct FileReport {
   std::string aspectNote;
   std::string hash;       // of the copy's bytes, where asked for (CopyChecks)
   bool verified = false;  // read back from the storage and found as written
+  // Per destination, the target folder first. The fields above tell of the
+  // copy in the target folder.
+  std::vector<DestinationCopy> copies;
 };
 
 // The user: Abort / Retry / Ignore questions and the status line.

@@ -54,8 +54,10 @@ WalkRules PassWalkRules(FileHost& files, const CopyOptions& options) {
   WalkRules rules;
   rules.extension = options.fromExtension;
   rules.recursive = options.copyFromSubDirs;
-  const std::string target = files.Identity(options.toDirectory);
-  if (!target.empty()) rules.excludedFolders.insert(target);
+  for (const std::string& destination : Destinations(options)) {
+    const std::string identity = files.Identity(destination);
+    if (!identity.empty()) rules.excludedFolders.insert(identity);
+  }
   return rules;
 }
 

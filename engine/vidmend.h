@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/display_ratio.h"
 #include "host.h"
 #include "recording_time.h"
 
 namespace vidmend {
+
+struct PassTally;
 
 // Layout of a date sub-folder's name; any other value counts as 1.
 using DateFolderFormat = std::int32_t;
@@ -36,7 +39,13 @@ struct CopyOptions {
   // The aspect that every sequence header of every recording is set to;
   // empty: the one its sidecar tells, where it has a valid one.
   std::optional<DisplayAspect> forcedAspect;
+  // Further destinations beside toDirectory, each ending with the host's
+  // separator: every recording is read once and copied into each.
+  std::vector<std::string> alsoDirectories;
 };
+
+// Every folder a pass copies into: toDirectory, then alsoDirectories.
+std::vector<std::string> Destinations(const CopyOptions& options);
 
 // Checks of each copy beyond the copy pass's own.
 struct CopyChecks {
@@ -46,11 +55,12 @@ struct CopyChecks {
 };
 
 // Copies every file of options.fromDirectory whose name carries fromExtension
-// (and, with copyFromSubDirs, those of its sub-folders) into toDirectory,
-// correcting the picture format on the way. Returns false when the user chose
-// Abort, true otherwise.
+// (and, with copyFromSubDirs, those of its sub-folders) into toDirectory and
+// each of alsoDirectories, correcting the picture format on the way. Returns
+// false when the user chose Abort, true otherwise. tally, where given, gets
+// what became of each recording.
 bool CopyDirectory(const Host& host, const CopyOptions& options,
-                   const CopyChecks& checks = {});
+                   const CopyChecks& checks = {}, PassTally* tally = nullptr);
 
 // folder with separator appended where it does not already end in one.
 std::string WithTrailingSeparator(std::string folder, char separator);

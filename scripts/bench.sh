@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures a copy pass against a plain 1 MiB read/write loop on the same file,
 # then what hashing and read-back verification cost it, and vidmend-cli --check
-# and --repair against cat on a file to mend, and last a durable copy against dd
-# with fsync and against cp -r + sync.
+# and --repair against cat on a file to mend, then a durable copy against dd
+# with fsync and against cp -r + sync, and last a pass into two folders against one.
 #   scripts/bench.sh [SIZE_MIB] [FOLDER]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,3 +18,4 @@ cmake --build "$build" -j "$(nproc)" --target vidmend_bench vidmend_bench_checks
 "$top/bench/durable_copy.sh" "$build/cli/vidmend-cli" "${2:-${TMPDIR:-/var/tmp}}" 8 "${1:-1024}"
 cmake --build "$build" -j "$(nproc)" --target vidmend_bench_clock_reader
 "$build/bench/vidmend_bench_clock_reader"
+"$top/bench/backup_copy.sh" "$build/cli/vidmend-cli" "${2:-${TMPDIR:-/var/tmp}}" 6 "${1:-1024}" 256

@@ -238,6 +238,41 @@ check_cli() {
   fi
 }
 
+# --also: one read into two folders, each copy read back, the verdict at the
+# end; a backup that is the target again is refused before anything is written.
+check_cli_also() {
+  echo "== vidmend-cli.exe --also under Wine"
+  if [[ ! -f $cli ]]; then fail "cli --also: no $cli"; return; fi
+  local card=$work/also-card videos=$work/also-videos backup=$work/also-backup
+  mkdir -p "$card" "$videos" "$backup"
+  cp "$out/recording.mpg" "$card/20090627-093350.MPG"
+  printf 'a photo\n' >"$card/IMG_0001.JPG"
+  local status=0
+  timeout 60 "$wine" "$cli" --on-error=abort --verify --also "$(windows_path "$backup")" \
+    "$(windows_path "$card")" "$(windows_path "$videos")" </dev/null >"$out/cli-also.log" 2>&1 ||
+    status=$?
+  # Wine keeps no recording time (see above): exit 3 and a verdict that says so.
+  if ((status == 0 || status == 3)) &&
+    cmp -s "$videos/20090627-093350.mpg" "$out/cli-expected.mpg" &&
+    cmp -s "$backup/20090627-093350.mpg" "$out/cli-expected.mpg" &&
+    grep -q '^Not safe to format yet: ' "$out/cli-also.log" &&
+    grep -q '^The card also holds 1 file that was not copied (IMG_0001.JPG)' "$out/cli-also.log"; then
+    pass "cli --also: both folders hold the corrected copy, and the verdict names the card's photo"
+  else
+    fail "cli --also: exit status $status, target [$(cd "$videos" && ls -A)], backup [$(cd "$backup" && ls -A)]"
+    sed 's/^/    /' "$out/cli-also.log"
+  fi
+  status=0
+  timeout 60 "$wine" "$cli" --also "$(windows_path "$videos")" "$(windows_path "$card")" \
+    "$(windows_path "$videos")" </dev/null >"$out/cli-also-refused.log" 2>&1 || status=$?
+  if ((status == 2)) && grep -q 'is the target folder' "$out/cli-also-refused.log"; then
+    pass "cli --also: the target folder given again is refused (exit 2)"
+  else
+    fail "cli --also: the target folder given again: exit status $status"
+    sed 's/^/    /' "$out/cli-also-refused.log"
+  fi
+}
+
 # A recording copied long ago, mended in place: the same file with the copy's
 # bytes and its modification time as it was.
 check_cli_repair() {
@@ -640,6 +675,7 @@ set_dpi() {
 check_resources
 check_cli_resources
 check_cli
+check_cli_also
 check_cli_special_files
 check_killed_cli
 check_cli_repair

@@ -75,6 +75,8 @@ PosixFileHost::~PosixFileHost() {
   while (!files_.empty()) CloseFile(files_.begin()->first);
 }
 
+thread_local ErrorCode PosixFileHost::lastError_ = 0;
+
 bool PosixFileHost::Fail(int error) {
   lastError_ = static_cast<ErrorCode>(error);
   return false;

@@ -69,6 +69,8 @@ class PosixFileHost : public FileHost {
   void CloseFile(FileHandle file) override;
 
   ErrorCode LastError() const override { return lastError_; }
+  // Writes, flushes and reads back of different copies touch nothing shared.
+  bool WritesOnThreads() const override { return true; }
 
   // timeCreate counts wall-clock seconds as if they were UTC, so its calendar
   // fields are the UTC fields of the count.
@@ -131,7 +133,8 @@ class PosixFileHost : public FileHost {
   std::map<SearchHandle, std::unique_ptr<DirectorySearch>> searches_;
   SearchHandle nextSearch_ = 1;
   std::map<FileHandle, OpenFile> files_;
-  ErrorCode lastError_ = 0;
+  // Each thread's own, as errno is: writers of several destinations run at once.
+  static thread_local ErrorCode lastError_;
 };
 
 }  // namespace vidmend

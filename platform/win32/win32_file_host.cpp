@@ -60,6 +60,8 @@ Win32FileHost::~Win32FileHost() {
   for (auto& [handle, search] : searches_) ::FindClose(search->find);
 }
 
+thread_local ErrorCode Win32FileHost::lastError_ = 0;
+
 bool Win32FileHost::Fail(ErrorCode error) {
   lastError_ = error;
   return false;

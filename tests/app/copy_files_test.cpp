@@ -53,9 +53,12 @@ class CopyFilesTest : public QObject {
 
     QTest::keyClick(ControlOf(dialog, field), Qt::Key_Return);
 
-    // One "Done" box, owned by the dialog, and nothing else.
+    // One "Done" box, owned by the dialog, and nothing else; the copy was
+    // read back, so the card can be formatted.
     QCOMPARE(boxes.calls.size(), std::size_t{1});
-    QCOMPARE(boxes.calls[0].text, std::string("Done"));
+    QCOMPARE(boxes.calls[0].text,
+             std::string("Done\n\nEvery recording was read back from the target folder and is "
+                         "identical. The card can be formatted."));
     QCOMPARE(boxes.calls[0].caption, std::string("Copying Complete"));
     QCOMPARE(boxes.calls[0].type, MB_OK);
     QCOMPARE(boxes.calls[0].owner, dialog.m_hWnd);
@@ -200,7 +203,9 @@ class CopyFilesTest : public QObject {
     QCOMPARE(prompt.type, MB_ABORTRETRYIGNORE | MB_ICONQUESTION | MB_DEFBUTTON1);
     QVERIFY(prompt.text.find("File probably already exists.") != std::string::npos);
     QCOMPARE(boxes.calls[1].text,
-             std::string("Copying was stopped at ") + kRecording + ". 0 of 2 files were copied before it.");
+             std::string("Copying was stopped at ") + kRecording +
+                 ". 0 of 2 files were copied before it.\n\nDo not format the card yet: not "
+                 "every recording was copied and read back.");
     QCOMPARE(boxes.calls[1].caption, std::string("Copying Stopped"));
     QCOMPARE(boxes.calls[1].type, MB_OK | MB_ICONWARNING);
     QCOMPARE(StoredSetting("from directory"), (m_source + "/").toStdString());

@@ -59,8 +59,9 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class EndOfPass : public ::testing::TestWithParam<Case> {};
 
-TEST_P(EndOfPass, SaysWhatHappened) {
-  const Case& c = GetParam();
+// The box of a pass over the case's card; asTheDialog runs it as the dialog
+// does, every copy read back and the card judged.
+EndOfPassBox BoxOfPass(const Case& c, bool asTheDialog) {
   FakeFileHost files;
   files.AddFolder("/card");
   files.AddFolder("/videos");
@@ -75,16 +76,28 @@ TEST_P(EndOfPass, SaysWhatHappened) {
   user.answers = c.answers;
   const vidmend::PassPlan plan = vidmend::PlanPass(files, options, false);
   user.BeginRecord(options, plan.files, plan.bytes);
-  if (!vidmend::CopyDirectory(vidmend::Host{files, user}, options)) {
+  vidmend::CopyChecks checks;
+  checks.verify = asTheDialog;
+  vidmend::PassTally tally;
+  if (!vidmend::CopyDirectory(vidmend::Host{files, user}, options, checks, &tally)) {
     user.Record().completed = false;
   }
   user.Record().sourceHasSubFolder = HasSubFolder(files, options.fromDirectory);
+  if (asTheDialog) {
+    user.Record().verdict = vidmend::JudgeFormat(
+        options, tally, vidmend::CountCardFiles(files, options, tally), user.Record().completed);
+  }
+  return DescribePass(user.Record(), kWording);
+}
 
-  const EndOfPassBox box = DescribePass(user.Record(), kWording);
+void ExpectBox(const Case& c, bool asTheDialog) {
+  const EndOfPassBox box = BoxOfPass(c, asTheDialog);
   EXPECT_EQ(box.text, c.text);
   EXPECT_EQ(box.caption, c.caption);
   EXPECT_EQ(box.warning, c.warning);
 }
+
+TEST_P(EndOfPass, SaysWhatHappened) { ExpectBox(GetParam(), false); }
 
 const auto kNone = [](FakeFileHost&, vidmend::CopyOptions&) {};
 
@@ -229,6 +242,58 @@ INSTANTIATE_TEST_SUITE_P(
              "1 of 1 file was copied.\n\n/videos/.vidmend-temporaries is a symbolic link, not "
              "a file of Vidmend's: remove it by hand.",
              "Copying Complete", true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The verdict on the card under what happened, in plain words.
+class EndOfPassVerdict : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EndOfPassVerdict, SaysWhetherTheCardCanBeFormatted) { ExpectBox(GetParam(), true); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, EndOfPassVerdict,
+    ::testing::Values(
+        Case{"EveryRecordingReadBack",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 3);
+               files.AddFile("/card/MOV001.MOI", "index");
+             },
+             {},
+             "Done\n\nEvery recording was read back from the target folder and is identical. "
+             "The card can be formatted.",
+             "Copying Complete", false},
+        Case{"OtherFilesOnTheCard",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 2);
+               files.AddFolder("/card/DCIM");
+               files.AddFile("/card/DCIM/IMG_0001.JPG", "photo");
+               files.AddFile("/card/DCIM/IMG_0002.JPG", "photo");
+             },
+             {},
+             "Done\n\nEvery recording was read back from the target folder and is identical.\n\n"
+             "The card also holds 2 files that were not copied (DCIM/IMG_0001.JPG and 1 more): "
+             "copy them before you format it.",
+             "Copying Complete", false},
+        Case{"TheTargetFolderOnTheCard",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               AddRecordings(files, "/card/", 1);
+               files.AddFolder("/card/videos");
+               options.toDirectory = "/card/videos/";
+             },
+             {},
+             "Done\n\nDo not format the card: the target folder is on the card itself.",
+             "Copying Complete", false},
+        Case{"ACopyThatReadsBackChanged",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 2);
+               files.flippedByte = 7;
+             },
+             {PromptAnswer::Ignore},
+             "1 of 2 files was copied. 1 was skipped: MOV001.MPG.\n\nDo not format the card "
+             "yet: not every recording was copied and read back.",
+             "Copying Complete", true},
+        Case{"NothingFound", kNone, {},
+             "No files with the extension \"mpg\" were found in /card/.", "Copying Complete",
+             true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -103,6 +103,7 @@ class FakeFileHost : public FileHost {
   std::map<std::string, Node> nodes;
   std::vector<std::string> calls;
   std::vector<std::string> madeFolders;
+  std::map<std::string, std::uint64_t> bytesRead;  // by path, all reads of it together
   int openHandles() const { return static_cast<int>(files_.size() + searches_.size()); }
   std::vector<std::string> CallsOf(const std::string& operation) const {
     std::vector<std::string> found;
@@ -218,6 +219,7 @@ class FakeFileHost : public FileHost {
     count = std::min({capacity, readLimit, bytes.size() - open.position});
     std::copy_n(bytes.data() + open.position, count, static_cast<char*>(buffer));
     open.position += count;
+    bytesRead[open.path] += count;
     return true;
   }
   bool Rewind(FileHandle file) override {
@@ -240,6 +242,7 @@ class FakeFileHost : public FileHost {
   // Reads back the bytes written, with the byte at flippedByte changed (none
   // when negative), as storage that lost a bit would.
   long long flippedByte = -1;
+  std::string flippedIn;  // the copy whose byte is changed; any where empty
   bool FlushTarget(FileHandle target) override {
     OpenFile& open = files_.at(target);
     calls.push_back("FlushTarget " + open.path);
@@ -256,7 +259,8 @@ class FakeFileHost : public FileHost {
     char* out = static_cast<char*>(buffer);
     std::copy_n(stored.data() + offset, count, out);
     const auto flipped = static_cast<std::uint64_t>(flippedByte);
-    if (flippedByte >= 0 && flipped >= offset && flipped < offset + count) {
+    if (flippedByte >= 0 && flipped >= offset && flipped < offset + count &&
+        (flippedIn.empty() || flippedIn == open.path)) {
       out[flipped - offset] = static_cast<char>(out[flipped - offset] ^ 0x01);
       flippedByte = -1;  // the next copy reads back sound
     }

@@ -10,6 +10,9 @@
  *                            ...), "short" (a read or write of fewer bytes;
  *                            no other function changes with it) or
  *                            "kill" (SIGKILL before the call is made) or
+ *                            "flip" (a read whose first byte comes back
+ *                            changed, as from a disk that lost a bit; no
+ *                            other function changes with it) or
  *                            "swap" (before a call that names a path, the
  *                            file VIDMEND_FAULT_SWAP_IN is renamed to that
  *                            path: another file put in place meanwhile)
@@ -48,7 +51,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-enum Action { kNone, kFail, kShort, kKill, kSwap };
+enum Action { kNone, kFail, kShort, kKill, kFlip, kSwap };
 
 static struct {
   int ready;
@@ -92,6 +95,8 @@ static void Configure(void) {
       config.action = kKill;
     } else if (strcmp(action, "short") == 0) {
       config.action = kShort;
+    } else if (strcmp(action, "flip") == 0) {
+      config.action = kFlip;
     } else if (strcmp(action, "swap") == 0 && getenv("VIDMEND_FAULT_SWAP_IN") != NULL) {
       config.action = kSwap;
       snprintf(config.swapIn, sizeof config.swapIn, "%s", getenv("VIDMEND_FAULT_SWAP_IN"));
@@ -240,8 +245,17 @@ OPEN_CALL(open64, (const char* path, int flags, ...), (path, flags, mode))
 OPEN_CALL(openat, (int dirFd, const char* path, int flags, ...), (dirFd, path, flags, mode))
 OPEN_CALL(openat64, (int dirFd, const char* path, int flags, ...), (dirFd, path, flags, mode))
 
+/* Changes the first byte a read delivered into buffer (reads only). */
+static void FlipFirstByte(void* buffer, ssize_t done) {
+  if (done > 0) ((unsigned char*)buffer)[0] ^= 0x01;
+}
+static void FlipNothing(const void* buffer, ssize_t done) {
+  (void)buffer;
+  (void)done;
+}
+
 /* Transfers: read(fd, buffer, count) and their relatives. */
-#define TRANSFER_CALL(name, bufferType, extraParams, extraArgs)                \
+#define TRANSFER_CALL(name, bufferType, extraParams, extraArgs, flip)          \
   ssize_t name(int fd, bufferType buffer, size_t count extraParams) {          \
     static ssize_t (*real)(int, bufferType, size_t extraParams);               \
     if (real == NULL) real = Next(#name);                                      \
@@ -249,18 +263,23 @@ OPEN_CALL(openat64, (int dirFd, const char* path, int flags, ...), (dirFd, path,
     switch (Decide(#name, FdText(fd, text, sizeof text))) {                    \
       case kFail: FAIL_WITH(-1);                                               \
       case kShort: count = Shortened(count); break;                            \
+      case kFlip: {                                                            \
+        const ssize_t done = real(fd, buffer, count extraArgs);                \
+        flip(buffer, done);                                                    \
+        return done;                                                           \
+      }                                                                        \
       default: break;                                                          \
     }                                                                          \
     return real(fd, buffer, count extraArgs);                                  \
   }
 
 #define COMMA ,
-TRANSFER_CALL(read, void*, , )
-TRANSFER_CALL(write, const void*, , )
-TRANSFER_CALL(pread, void*, COMMA off_t offset, COMMA offset)
-TRANSFER_CALL(pread64, void*, COMMA off_t offset, COMMA offset)
-TRANSFER_CALL(pwrite, const void*, COMMA off_t offset, COMMA offset)
-TRANSFER_CALL(pwrite64, const void*, COMMA off_t offset, COMMA offset)
+TRANSFER_CALL(read, void*, , , FlipFirstByte)
+TRANSFER_CALL(write, const void*, , , FlipNothing)
+TRANSFER_CALL(pread, void*, COMMA off_t offset, COMMA offset, FlipFirstByte)
+TRANSFER_CALL(pread64, void*, COMMA off_t offset, COMMA offset, FlipFirstByte)
+TRANSFER_CALL(pwrite, const void*, COMMA off_t offset, COMMA offset, FlipNothing)
+TRANSFER_CALL(pwrite64, const void*, COMMA off_t offset, COMMA offset, FlipNothing)
 
 ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, size_t count,
                         unsigned flags) {

@@ -112,6 +112,22 @@ PassSetup NamedTemporaries(const std::string& folder) {
   return setup;
 }
 
+// Two recordings read once into a target and a backup beside it, each copy
+// read back; both folders are below the written one.
+PassSetup Backup(const std::string& folder) {
+  const Card card = TwoRecordings(folder);
+  const std::string out = folder + "/out";
+  const std::string backup = out + "/backup";
+  MakeFolders(backup);
+  PassSetup setup = CopyPass(out, card, {"--on-error=abort", "--verify", "--also", backup});
+  setup.written = out;
+  for (FileState copy : card.copies) {
+    copy.path = backup + "/" + copy.path;
+    setup.finished.push_back(copy);
+  }
+  return setup;
+}
+
 // Two recordings to mend in place, one in a sub-folder, beside one that
 // needs nothing.
 PassSetup Repair(const std::string& folder) {
@@ -149,6 +165,7 @@ const std::vector<FaultPass>& FaultPasses() {
       {"Overwrite", Overwrite},
       {"VerifiedWithChecksums", VerifiedWithChecksums},
       {"NamedTemporaries", NamedTemporaries},
+      {"Backup", Backup},
       {"Repair", Repair},
   };
   return passes;

@@ -69,7 +69,8 @@ PassSetup VerifiedCopy(const std::string& folder, const std::string& list);
 void AddEarlierCopies(PassSetup& setup, const std::vector<std::string>& names);
 
 // copy, copy over earlier copies (-f), --verify with --checksums, copy
-// through named temporaries (a file system without unnamed files), --repair.
+// through named temporaries (a file system without unnamed files), a copy
+// into a target and a backup at once, --repair.
 const std::vector<FaultPass>& FaultPasses();
 const FaultPass& FaultPassNamed(const std::string& name);
 

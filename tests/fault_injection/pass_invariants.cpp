@@ -202,6 +202,9 @@ void CheckExit(const PassSetup& setup, const Fault& fault, const CliResult& resu
     return;
   }
   if (code == 0 && !done) broken.push_back("exit 0, but the pass did not do all");
+  if (result.out.find("Safe to format:") != std::string::npos && !done) {
+    broken.push_back("said the card is safe to format, but the pass did not do all");
+  }
   if (code == 0 && MustBeReported(fault)) broken.push_back("exit 0 after the failure");
   const std::string cause = ErrorText(fault);
   if (code != 0 && !IsHarmless(fault) && !cause.empty() &&

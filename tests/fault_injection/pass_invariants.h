@@ -27,7 +27,8 @@ inline constexpr char kLeftBehind[] = "left behind: ";
 //  - a run that ended left no temporary (no dot-name) behind; a repair that
 //    failed may keep a hidden record for the next run, the rerun may not;
 //  - exit 0 only when the pass did all, and never after a failure it must
-//    have seen; a short or interrupted transfer is no failure;
+//    have seen; a short or interrupted transfer is no failure; "Safe to
+//    format" only when the pass did all;
 //  - a run that fails after an injected error gives the system's text of it;
 //  - the checksum list holds whole lines, each the hash of a copy; after
 //    exit 0 (a rerun's too) it lists every copy.

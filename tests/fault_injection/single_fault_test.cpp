@@ -259,3 +259,37 @@ TEST_F(CliRunTest, ASidecarReplacedBetweenItsLookAndItsOpenIsNotRead) {
 
 }  // namespace
 }  // namespace vidmend::testing
+
+namespace vidmend::testing {
+namespace {
+
+// A byte of one copy that reads back other than written (a disk that lost a
+// bit between the write and the read back): that destination is named and
+// lacks the copy, the other holds it, and the card is not safe to format.
+TEST_F(CliRunTest, ACopyChangedOnItsDiskIsMissingThereAndTheCardNotSafe) {
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/a.mpg", recording.source, RecordedAt());
+  const std::string backup = scratch / "backup";
+  MakeFolders(backup);
+  const std::vector<std::string> arguments = {"--on-error=ignore", "--verify", "--also", backup,
+                                              source, target};
+
+  // The first pread is the first read back of one of the two copies.
+  const CliResult r = RunWithFault({arguments, {"VIDMEND_FAULT_FUNCTIONS=pread,pread64"}},
+                                   Fault{{1, "pread", ""}, "flip"}, scratch.path());
+
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  const std::string name = "/20090627-093350.mpg";
+  const bool inTarget = std::filesystem::exists(target + name);
+  const bool inBackup = std::filesystem::exists(backup + name);
+  ASSERT_NE(inTarget, inBackup) << Describe(r);
+  const std::string changed = (inTarget ? backup : target) + name;
+  EXPECT_NE(r.err.find("Failed to write file " + changed), std::string::npos) << Describe(r);
+  EXPECT_EQ(ReadFile((inTarget ? target : backup) + name), recording.copy);
+  EXPECT_NE(r.out.find("Not safe to format yet: 1 recording not in every folder (a.mpg)"),
+            std::string::npos)
+      << Describe(r);
+}
+
+}  // namespace
+}  // namespace vidmend::testing

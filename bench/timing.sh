@@ -1,0 +1,14 @@
+# Timing helpers shared by the benchmark scripts (sourced, not run).
+
+# Runs a command after the disk has settled; prints its seconds.
+timed() {
+  sync
+  local start end
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
+}
+
+# The least of the numbers given.
+best() { printf '%s\n' "$@" | sort -g | head -n1; }
