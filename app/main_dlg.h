@@ -13,8 +13,10 @@ class CMainDlg : public CDialog {
   ~CMainDlg() override = default;
 
   // Copy Files: one pass with the inputs, a save of them, then a box that
-  // says what happened ("Done" when every file found was copied whole). With
-  // a folder field empty, a box that asks for it instead, and nothing else.
+  // says what happened ("Done" when every file found was copied whole or was
+  // at home already). With a folder or the extension field empty, or a target
+  // folder that cannot take copies, a box that says so instead, and nothing
+  // else.
   void OnCopyFiles();
 
   // Where set, the folder to copy from, shown in place of the stored one.
@@ -32,6 +34,8 @@ class CMainDlg : public CDialog {
   HCURSOR OnQueryDragIcon();
 
   void OnChangeFromDirectory();
+  // The status labels say nothing once no pass runs.
+  void ClearStatusLine();
 
   HICON m_icon;
   CComboBox m_dateFormatCombo;

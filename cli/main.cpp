@@ -219,8 +219,14 @@ int main(int argc, char** argv) {
                                 : cli::PassEnd::Aborted,
                     elapsed,
                     noneMet ? cli::SubFolderHint(cli::FilesInSubFolders(files, line.options)) : "");
+  // Nothing of the extension, but recordings of another kind: one left behind.
+  const bool noneFound = completed && !interrupted &&
+                         totals.copied + totals.skipped + totals.alreadyCopied == 0;
+  const std::string otherRecordings =
+      noneFound ? cli::OtherRecordingsLine(files, line.options) : "";
+  if (!otherRecordings.empty()) err.Write("vidmend-cli: " + cli::Escaped(otherRecordings) + "\n");
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
                            totals.entriesNotExamined || totals.notInChecksumList ||
-                           totals.leftoversStay;
+                           totals.leftoversStay || !otherRecordings.empty();
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }

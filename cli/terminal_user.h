@@ -26,7 +26,7 @@ struct Totals {
   std::uint64_t notInChecksumList = 0;  // copied, but its line could not be written
   bool leftoversStay = false;  // below the target folder, for the next run to remove
   std::uint64_t bytes = 0;
-  std::uint64_t corrected = 0;
+  std::uint64_t mended = 0;  // copies whose picture format was mended: blocks or headers
 };
 
 // How a pass ended, for its summary.

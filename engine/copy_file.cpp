@@ -117,7 +117,8 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
                                     FileHandle source, bool readBefore, FileHandle target,
                                     FileReport& report) {
   FileHost& files = host.files;
-  report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
+  report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 =
+      report.aspectHeadersSet = 0;
   state.written.Reset();
   ChunkMender mender(state.aspect);
   if (readBefore && !files.Rewind(source)) {
@@ -140,6 +141,7 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
     if (filled < state.chunk.size()) break;
   }
   report.aspectNote = mender.AspectNote();
+  report.aspectHeadersSet = mender.AspectHeadersSet();
   return std::nullopt;
 }
 
@@ -191,7 +193,7 @@ std::optional<PromptAnswer> CreateCopy(const Host& host, const TargetPath& targe
       [&](ErrorCode code) {
         const ErrorCode cause = folderError != 0 ? folderError : code;
         folderError = 0;
-        return WriteFailurePrompt(target.baseName, cause, overwrite);
+        return WriteFailurePrompt(target.baseName, cause, WriteFailureCause(files, cause));
       });
 }
 
@@ -202,7 +204,8 @@ PromptAnswer AskAboutFailure(const Host& host, const StreamFailure& failure,
     case StreamFailure::Reading:
       return Ask(host, ReadFailurePrompt(entry.name, failure.code));
     case StreamFailure::Writing:
-      return Ask(host, WriteFailurePrompt(target.baseName, failure.code, true));
+      return Ask(host, WriteFailurePrompt(target.baseName, failure.code,
+                                          WriteFailureCause(host.files, failure.code)));
     case StreamFailure::Stopped: break;
   }
   return PromptAnswer::Abort;
@@ -251,15 +254,13 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
                                       bool overwrite, FileHandle source,
                                       ScopedFile& copy, FileReport& report) {
   FileHost& files = host.files;
+  // A question about the copy names it on the status line.
+  host.user.SetStatusLabel(kStatusTargetLabel, target.baseName);
   for (bool readBefore = false;; readBefore = true) {
     FileHandle created = kInvalidHandle;
     if (auto answer = CreateCopy(host, target, overwrite, created)) return answer;
     ScopedFile attempt(files, created);
-    if (!readBefore) {  // the labels change once per file
-      host.user.SetStatusLabel(kStatusTargetLabel, target.baseName);
-      host.user.SetStatusLabel(kStatusSourceLabel, entry.name);
-      host.user.CopyStarted(report.sourcePath, target.path);
-    }
+    if (!readBefore) host.user.CopyStarted(report.sourcePath, target.path);
 
     std::optional<StreamFailure> failure =
         Stream(host, state, source, readBefore, created, report);
@@ -320,6 +321,9 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
     return outcome;
   };
 
+  // The status line names the entry before any question about it.
+  host.user.SetStatusLabel(kStatusTargetLabel, "");
+  host.user.SetStatusLabel(kStatusSourceLabel, entry.name);
   FileHandle opened = kInvalidHandle;
   if (auto answer = OpenFoundSource(host, options.fromDirectory, entry, opened)) {
     return finish(OutcomeOf(*answer));
@@ -331,6 +335,9 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
                         options.forcedAspect, EntryLocalTime(files, entry));
   report.timeNote = facts.time.note;
   state.aspect = facts.aspect;
+  if (state.aspect && *state.aspect != DisplayAspect::Unknown) {
+    report.aspectSetTo = AspectName(*state.aspect);
+  }
   state.copyTime.reset();
   if (facts.time.fromSidecar) state.copyTime = facts.time.time;
   TargetPath target = BuildTargetPath(files, options, entry, facts.time.time);
