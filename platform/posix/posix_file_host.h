@@ -135,6 +135,8 @@ class PosixFileHost : public FileHost {
 
   TimeZoneSources sources_;
   KnownMounts mounts_;
+  // statfs' f_type of the devices the mount table does not know.
+  std::map<dev_t, long> statfsTypes_;
   SystemFolders systemFolders_;
   FileIdentities identities_;
   // Folders whose stale temporaries are gone.

@@ -90,8 +90,17 @@ std::optional<std::int64_t> PosixFileHost::LocalStampOffset(
     const std::function<int(struct statfs&)>& statFileSystem) {
   const MountEntry* mount = mounts_.Of(stat.devMajor, stat.devMinor);
   long statfsType = 0;
-  struct statfs fs {};
-  if (mount == nullptr && statFileSystem(fs) == 0) statfsType = static_cast<long>(fs.f_type);
+  if (mount == nullptr) {
+    // Asked once per device: a file system keeps its kind of stamps.
+    const dev_t device = makedev(stat.devMajor, stat.devMinor);
+    const auto known = statfsTypes_.find(device);
+    if (known != statfsTypes_.end()) {
+      statfsType = known->second;
+    } else {
+      struct statfs fs {};
+      if (statFileSystem(fs) == 0) statfsTypes_[device] = statfsType = static_cast<long>(fs.f_type);
+    }
+  }
   return vidmend::LocalStampOffset(mount, statfsType, sysTzMinutesWest,
                                    sources_.NowOffsetSeconds());
 }

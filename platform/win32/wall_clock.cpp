@@ -42,8 +42,20 @@ std::int64_t ZoneOffsetAt(const DYNAMIC_TIME_ZONE_INFORMATION& zone, std::int64_
   const FILETIME utcFile = AsFileTime(static_cast<FileTimeTicks>(since1601) * kTicksPerSecond);
   SYSTEMTIME utc;
   SYSTEMTIME local;
-  if (!FileTimeToSystemTime(&utcFile, &utc) ||
-      !SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local)) {
+  if (!FileTimeToSystemTime(&utcFile, &utc)) return -std::int64_t{zone.Bias} * 60;
+  // The rules of the moment's year where the system keeps them by year; a
+  // zone it does not know by name keeps the rules it states.
+  DYNAMIC_TIME_ZONE_INFORMATION named = zone;
+  TIME_ZONE_INFORMATION rules{};
+  if (zone.TimeZoneKeyName[0] == L'\0' ||
+      !GetTimeZoneInformationForYear(utc.wYear, &named, &rules)) {
+    rules.Bias = zone.Bias;
+    rules.StandardDate = zone.StandardDate;
+    rules.StandardBias = zone.StandardBias;
+    rules.DaylightDate = zone.DaylightDate;
+    rules.DaylightBias = zone.DaylightBias;
+  }
+  if (!SystemTimeToTzSpecificLocalTime(&rules, &utc, &local)) {
     return -std::int64_t{zone.Bias} * 60;
   }
   const std::optional<std::int64_t> localSeconds = SecondsOf(local);

@@ -30,7 +30,8 @@ FileTimeTicks TicksOf(const FILETIME& time);
 bool KeepsLocalStamps(const std::string& fileSystemName);
 
 // Seconds east of UTC that zone's rules for the moment's year put in force
-// at a UTC moment.
+// at a UTC moment (GetTimeZoneInformationForYear where the system knows the
+// zone by name, its own fields otherwise).
 std::int64_t ZoneOffsetAt(const DYNAMIC_TIME_ZONE_INFORMATION& zone, std::int64_t utcSeconds);
 // The rules of this machine's time zone.
 OffsetAtMoment LocalZoneOffsets();
