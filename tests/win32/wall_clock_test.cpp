@@ -55,7 +55,7 @@ TEST(CalendarFromWallClockSeconds, StaysInRangeAtTheLimitsOfTheCount) {
 }
 
 TEST(WallClockSecondsFromUtcTicks, HasNoTimeWhereTheFileSystemKeepsNone) {
-  EXPECT_FALSE(WallClockSecondsFromUtcTicks(0).has_value());
+  EXPECT_FALSE(WallClockSecondsFromUtcTicks(0, false, LocalZoneOffsets()).has_value());
 }
 
 TEST(WallClockSecondsFromUtcTicks, ShiftsACardsStampByTheCurrentOffsetOnly) {
