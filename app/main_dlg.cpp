@@ -130,19 +130,7 @@ void CMainDlg::OnCopyFiles() {
   }
   vidmend::NativeFileHost files;
   DialogUserHost user(*this);
-  vidmend::CopyOptions options;
-  options.dateFormat = DateFormatFromSelection(m_dateFormatCombo.GetCurSel());
-  options.createSubDirs = IsDlgButtonChecked(IDC_CREATE_SUB_DIRS) == 1;
-  options.copyFromSubDirs = IsDlgButtonChecked(IDC_COPY_FROM_SUB_DIRS) == 1;
-  options.overwrite = IsDlgButtonChecked(IDC_OVERWRITE) == 1;
-  // Texts are taken whole: a folder cut short could name another folder.
-  options.fromDirectory = ItemText(*this, IDC_FROM_DIRECTORY);
-  options.toDirectory = ItemText(*this, IDC_TO_DIRECTORY);
-  options.toExtension = ItemText(*this, IDC_TO_EXTENSION);
-  options.fromDirectory = vidmend::WithTrailingSeparator(options.fromDirectory, files.Separator());
-  options.toDirectory = vidmend::WithTrailingSeparator(options.toDirectory, files.Separator());
-  options.fromExtension = ItemText(*this, IDC_FROM_EXTENSION);
-
+  const vidmend::CopyOptions options = ReadOptions(files.Separator());
   const std::string refusal = RefusalText(files, options);
   if (!refusal.empty()) {
     ClearStatusLine();
@@ -176,6 +164,20 @@ void CMainDlg::OnCopyFiles() {
       *this, box.warning ? framework::TaskProgress::Error : framework::TaskProgress::None, 100);
   MessageBox(box.text.c_str(), box.caption.c_str(), box.warning ? MB_OK | MB_ICONWARNING : MB_OK);
   framework::ShowTaskProgress(*this, framework::TaskProgress::None, 0);
+}
+
+vidmend::CopyOptions CMainDlg::ReadOptions(char separator) {
+  vidmend::CopyOptions options;
+  options.dateFormat = DateFormatFromSelection(m_dateFormatCombo.GetCurSel());
+  options.createSubDirs = IsDlgButtonChecked(IDC_CREATE_SUB_DIRS) == 1;
+  options.copyFromSubDirs = IsDlgButtonChecked(IDC_COPY_FROM_SUB_DIRS) == 1;
+  options.overwrite = IsDlgButtonChecked(IDC_OVERWRITE) == 1;
+  // Texts are taken whole: a folder cut short could name another folder.
+  options.fromDirectory = vidmend::WithTrailingSeparator(ItemText(*this, IDC_FROM_DIRECTORY), separator);
+  options.toDirectory = vidmend::WithTrailingSeparator(ItemText(*this, IDC_TO_DIRECTORY), separator);
+  options.fromExtension = ItemText(*this, IDC_FROM_EXTENSION);
+  options.toExtension = ItemText(*this, IDC_TO_EXTENSION);
+  return options;
 }
 
 void CMainDlg::ClearStatusLine() {

@@ -6,6 +6,7 @@
 
 #include "framework.h"
 #include "resource.h"
+#include "vidmend.h"
 
 class CMainDlg : public CDialog {
  public:
@@ -34,6 +35,8 @@ class CMainDlg : public CDialog {
   HCURSOR OnQueryDragIcon();
 
   void OnChangeFromDirectory();
+  // The inputs of a pass as the controls hold them, folders ending in separator.
+  vidmend::CopyOptions ReadOptions(char separator);
   // The status labels say nothing once no pass runs.
   void ClearStatusLine();
 
