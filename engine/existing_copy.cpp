@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "content_hash.h"
 #include "mended_chunk.h"
 
 namespace vidmend {
@@ -13,9 +14,9 @@ namespace {
 constexpr int kMostNumberedNames = 9999;
 
 // Reads both files to their ends; true where the existing one holds exactly
-// the mended bytes of the source.
+// the mended bytes of the source. hash, where given, gets the existing bytes.
 bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
-               std::size_t chunkSize, std::optional<DisplayAspect> aspect) {
+               std::size_t chunkSize, std::optional<DisplayAspect> aspect, ContentHash* hash) {
   ChunkMender mender(aspect);
   std::vector<std::uint8_t> mended(chunkSize);
   std::vector<std::uint8_t> stored(chunkSize);
@@ -30,6 +31,7 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
     FileReport uncounted;
     mender.Mend(mended.data(), mendedSize, uncounted);
     if (std::memcmp(mended.data(), stored.data(), mendedSize) != 0) return false;
+    if (hash != nullptr) hash->Add(stored.data(), storedSize);
     if (host.user.StopRequested()) return false;
   }
 }
@@ -37,9 +39,9 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
 }  // namespace
 
 ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
-                             const std::string& path, std::size_t chunkSize,
+                             const FindEntry& entry, const std::string& path, std::size_t chunkSize,
                              const std::set<std::string>& copiesMade,
-                             std::optional<DisplayAspect> aspect) {
+                             std::optional<DisplayAspect> aspect, std::string* hashOfCopy) {
   FileHost& files = host.files;
   const std::string identity = files.Identity(path);
   if (identity.empty()) return ExistingFile::None;
@@ -56,14 +58,19 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
   // A handle of its own reads the source, so the pass's stays where it is.
   const FileHandle source = files.OpenSource(sourcePath);
   bool same = false;
-  if (source != kInvalidHandle) {
+  ContentHash hash;
+  // Another file put in the source's place since it was found is no copy of
+  // the recording the pass holds open.
+  if (source != kInvalidHandle && files.IsFoundFile(source, entry)) {
     const auto sourceSize = files.SizeOf(source);
     const auto existingSize = files.SizeOf(existing);
     same = (!sourceSize || !existingSize || *sourceSize == *existingSize) &&
-           SameBytes(host, source, existing, chunkSize, aspect);
-    files.CloseFile(source);
+           SameBytes(host, source, existing, chunkSize, aspect,
+                     hashOfCopy != nullptr ? &hash : nullptr);
   }
+  if (source != kInvalidHandle) files.CloseFile(source);
   files.CloseFile(existing);
+  if (same && hashOfCopy != nullptr) *hashOfCopy = hash.Hex();
   return same ? ExistingFile::SameAsCopy : ExistingFile::Other;
 }
 
@@ -78,14 +85,15 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
   return numbered;
 }
 
-CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
-                    bool keepBoth, std::size_t chunkSize,
+CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const FindEntry& entry,
+                    const TargetPath& target, bool keepBoth, std::size_t chunkSize,
                     const std::set<std::string>& copiesMade,
-                    std::optional<DisplayAspect> aspect) {
-  CopyPlace place{target, false};
+                    std::optional<DisplayAspect> aspect, bool hashCopy) {
+  CopyPlace place{target, false, {}};
   for (int number = 1; !host.user.StopRequested(); ++number) {
-    const ExistingFile existing =
-        CompareWithCopy(host, sourcePath, place.target.path, chunkSize, copiesMade, aspect);
+    const ExistingFile existing = CompareWithCopy(host, sourcePath, entry, place.target.path, chunkSize,
+                                                  copiesMade, aspect,
+                                                  hashCopy ? &place.hash : nullptr);
     if (existing == ExistingFile::SameAsCopy) {
       place.alreadyCopied = true;
       return place;
