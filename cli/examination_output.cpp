@@ -95,7 +95,7 @@ std::string AspectFacts(const RecordingReport& report) {
     text += (text.empty() ? "" : ", ") + std::string("recorded ") + CalendarText(*report.sidecarTime);
   }
   if (report.fileTime) text += ", file time " + CalendarText(*report.fileTime);
-  return Joined(text, Escaped(report.sidecarNote));
+  return Joined(Joined(text, Escaped(report.sidecarNote)), Escaped(report.recordNote));
 }
 
 std::string StatusDetails(const RecordingReport& report) {
@@ -155,6 +155,7 @@ std::string JsonAspect(const RecordingReport& report) {
   }
   if (report.fileTime) text += ", \"fileTime\": \"" + CalendarText(*report.fileTime) + "\"";
   if (!report.sidecarNote.empty()) text += ", \"sidecarNote\": " + JsonString(report.sidecarNote);
+  if (!report.recordNote.empty()) text += ", \"recordNote\": " + JsonString(report.recordNote);
   return text;
 }
 
@@ -171,6 +172,7 @@ ExaminationOutput::ExaminationOutput(bool json, OutputStream& out, OutputStream&
 
 void ExaminationOutput::FileExamined(const RecordingReport& report) {
   ++files_[report.status];
+  if (report.recordStays) ++recordsStaying_;
   bytes_ += report.bytes;
   blocks_.display720 += report.blocks.display720;
   blocks_.display540Aspect += report.blocks.display540Aspect;
@@ -186,6 +188,13 @@ void ExaminationOutput::FileExamined(const RecordingReport& report) {
                      std::to_string(report.bytes) + ", \"blocks\": " + JsonBlocks(report.blocks);
   if (!report.error.empty()) line += ", \"error\": " + JsonString(report.error);
   out_.Write(line + JsonAspect(report) + "}\n");
+}
+
+void ExaminationOutput::OrphanRecord(const std::string& path, const std::string& fate,
+                                     bool stays) {
+  if (stays) ++recordsStaying_;
+  err_.Write("vidmend-cli: " + Escaped(path) + ": a times record whose recording is gone; " +
+             Escaped(fate) + "\n");
 }
 
 void ExaminationOutput::SpecialFileSkipped(const std::string& path) {

@@ -43,6 +43,9 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
                              const std::set<std::string>& copiesMade,
                              std::optional<DisplayAspect> aspect, std::string* hashOfCopy) {
   FileHost& files = host.files;
+  // A link holds no copy: the file it leads to may go at any time. A link
+  // to nowhere takes the name all the same.
+  if (files.IsLink(path)) return ExistingFile::Other;
   const std::string identity = files.Identity(path);
   if (identity.empty()) return ExistingFile::None;
   // Neither the source itself (a folder copied into itself) nor the copy of
@@ -51,8 +54,6 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
   if (identity == files.Identity(sourcePath) || copiesMade.count(identity)) {
     return ExistingFile::Other;
   }
-  // A link holds no copy: the file it leads to may go at any time.
-  if (files.IsLink(path)) return ExistingFile::Other;
   const FileHandle existing = files.OpenSource(path);
   if (existing == kInvalidHandle) return ExistingFile::Other;
   // A handle of its own reads the source, so the pass's stays where it is.

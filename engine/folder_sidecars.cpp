@@ -1,18 +1,13 @@
 #include "folder_sidecars.h"
 
-#include <algorithm>
-#include <cctype>
+#include <utility>
+
+#include "vidmend.h"
 
 namespace vidmend {
 namespace {
 
 std::string BaseName(const std::string& name) { return name.substr(0, name.rfind('.')); }
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 }  // namespace
 
@@ -38,11 +33,14 @@ bool FolderSidecars::Load(FileHost& files, const std::string& folder) {
 std::optional<SidecarEntry> FolderSidecars::SidecarOf(const std::string& recordingName) const {
   const std::string base = BaseName(recordingName);
   const auto [first, last] = byBaseName_.equal_range(LowerCase(base));
+  // Ranked by whether the base name matches exactly, then by byte order:
+  // never by the order the folder lists them in.
   std::optional<SidecarEntry> chosen;
+  const auto rank = [&base](const SidecarEntry& sidecar) {
+    return std::make_pair(BaseName(sidecar.name) != base, sidecar.name);
+  };
   for (auto it = first; it != last; ++it) {
-    const SidecarEntry& sidecar = it->second;
-    if (BaseName(sidecar.name) == base) return sidecar;
-    if (!chosen || sidecar.name < chosen->name) chosen = sidecar;
+    if (!chosen || rank(it->second) < rank(*chosen)) chosen = it->second;
   }
   return chosen;
 }
