@@ -27,9 +27,42 @@ std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// "0 of 1 file was copied", "1 of 5 files was copied", "2 of 5 files were copied".
 std::string FilesCopiedOf(std::size_t copied, std::size_t of) {
   return std::to_string(copied) + " of " + Count(of, "file", "files") +
-         (copied == 1 ? " was copied" : " were copied");
+         (copied == 1 || of == 1 ? " was copied" : " were copied");
+}
+
+// " 4 were already copied.", or nothing for none.
+std::string AlreadyCopiedText(std::size_t n) {
+  if (n == 0) return "";
+  return " " + std::to_string(n) + (n == 1 ? " was" : " were") + " already copied.";
+}
+
+// "Done. 3 files were already copied.", "Done. 1 file was copied; 2 were
+// already copied.": a pass with nothing amiss that met copies at home.
+std::string DoneText(std::size_t copied, std::size_t already) {
+  if (already == 0) return kPassDoneText;
+  if (copied == 0) {
+    return std::string(kPassDoneText) + ". " + Count(already, "file was", "files were") +
+           " already copied.";
+  }
+  return std::string(kPassDoneText) + ". " +
+         Count(copied, "file was copied;", "files were copied;") + AlreadyCopiedText(already);
+}
+
+// What the source holds instead, and how to copy it from the dialog.
+std::string OtherRecordingsText(const PassRecord& record) {
+  const vidmend::RecordingsFound& found = *record.otherRecordings;
+  std::string text = vidmend::HoldsText(found, record.sourceFolder) + ": type " +
+                     found.extension + " as the extension to copy";
+  if (vidmend::NeedsCopyExtension(found)) {
+    text += std::string(" and ") + found.kind->copyExtension + " for the copies";
+  }
+  if (found.inSubFolders && !record.recursive) {
+    text += ", and tick \"Copy from subdirectories too\"";
+  }
+  return text + ".";
 }
 
 std::string FolderText(const std::string& folder, vidmend::ErrorCode code,
@@ -56,7 +89,9 @@ std::string NothingFound(const PassRecord& record) {
                                 : "No files with the extension \"" + record.extension + "\"";
   std::string text = which + " were found in " + record.sourceFolder +
                      (record.recursive ? " or its sub-folders." : ".");
-  if (!record.recursive && record.sourceHasSubFolder) {
+  if (record.otherRecordings) {
+    text += " " + OtherRecordingsText(record);
+  } else if (!record.recursive && record.sourceHasSubFolder) {
     text += " Sub-folders were not searched: tick \"Copy from subdirectories too\".";
   }
   return text;
@@ -88,7 +123,9 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
   }
 
   const std::size_t copied = record.copied.size();
-  const std::size_t found = copied + record.skipped.size() + (record.stoppedAt ? 1 : 0);
+  const std::size_t already = record.alreadyCopied.size();
+  const std::size_t found =
+      copied + already + record.skipped.size() + (record.stoppedAt ? 1 : 0);
   std::string lead;
   if (record.stoppedAt) {
     const std::size_t planned = record.filesPlanned > found ? record.filesPlanned : found;
@@ -103,6 +140,7 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
              record.leftovers || !record.notOurs.empty()) {
     lead = FilesCopiedOf(copied, found) + ".";
   }
+  if (!lead.empty()) lead += AlreadyCopiedText(already);
   if (!record.skipped.empty()) {
     const std::size_t n = record.skipped.size();
     lead += ' ';
@@ -110,8 +148,9 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
             NameList(NamesBelow(record.sourceFolder, record.skipped)) + ".";
   }
   if (lead.empty()) {
-    if (!record.verdict || record.verdict->recordings == 0) return {kPassDoneText, caption, false};
-    return {std::string(kPassDoneText) + "\n\n" + VerdictWords(*record.verdict), caption, false};
+    const std::string done = DoneText(copied, already);
+    if (!record.verdict || record.verdict->recordings == 0) return {done, caption, false};
+    return {done + "\n\n" + VerdictWords(*record.verdict), caption, false};
   }
 
   std::string text = lead;
@@ -143,6 +182,14 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
     text += "\n\n" + VerdictWords(*record.verdict);
   }
   return {text, caption, true};
+}
+
+std::string TargetFolderText(const std::string& folder, vidmend::ErrorCode code,
+                             bool somethingElseThere, const ErrorWording& errors) {
+  const std::string what = somethingElseThere        ? folder + " is not a folder"
+                           : errors.isNotFound(code) ? "The folder " + folder + " does not exist"
+                               : "The folder " + folder + " cannot be used: " + errors.describe(code);
+  return what + ". Nothing was copied.";
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }

@@ -32,5 +32,11 @@ struct ErrorWording {
 
 EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors);
 
+// The box before a pass whose target folder cannot take copies (code, from
+// its listing): "The folder /media/backup/videos/ does not exist. Nothing was
+// copied." somethingElseThere: a file stands at its name.
+std::string TargetFolderText(const std::string& folder, vidmend::ErrorCode code,
+                             bool somethingElseThere, const ErrorWording& errors);
+
 // The first line of a box's text, for a notification.
 std::string FirstLine(const std::string& text);

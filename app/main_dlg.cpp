@@ -8,6 +8,7 @@
 #include "format_verdict.h"
 #include "native_file_host.h"
 #include "pass_plan.h"
+#include "recording_kinds.h"
 #include "settings_store.h"
 #include "start_arguments.h"
 #include "system_errors.h"
@@ -59,6 +60,32 @@ const char* MissingFolderText(const CWnd& dialog) {
   return nullptr;
 }
 
+// The box that asks for an empty extension field, saying what the source
+// folder holds; empty when it is filled.
+std::string MissingExtensionText(vidmend::FileHost& files, const vidmend::CopyOptions& options) {
+  if (!IsBlank(options.fromExtension)) return "";
+  std::string text = "Type the extension of the files to copy.";
+  vidmend::CopyOptions anyKind = options;
+  anyKind.fromExtension.clear();
+  if (const auto found = vidmend::FindOtherRecordings(files, anyKind)) {
+    text += " " + vidmend::HoldsText(*found, options.fromDirectory) + ".";
+  }
+  return text;
+}
+
+// Why the pass over options cannot begin, or empty: the target folder is
+// looked at once, before any file.
+std::string RefusalText(vidmend::FileHost& files, const vidmend::CopyOptions& options) {
+  std::string missing = MissingExtensionText(files, options);
+  if (!missing.empty()) return missing;
+  const vidmend::ErrorCode targetError = FolderError(files, options.toDirectory);
+  if (targetError == 0) return "";
+  std::string named = options.toDirectory;
+  if (named.size() > 1) named.pop_back();
+  return TargetFolderText(options.toDirectory, targetError, !files.Identity(named).empty(),
+                          kSystemErrorWording);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
@@ -106,35 +133,29 @@ void CMainDlg::OnChangeFromDirectory() {
 
 void CMainDlg::OnCopyFiles() {
   g_mainDlg = this;
+  CString title;
+  GetWindowText(title);
   // An empty folder field is no folder: it would stand for the root of the disk.
   if (const char* missing = MissingFolderText(*this)) {
-    CString title;
-    GetWindowText(title);
     MessageBox(missing, title.str().c_str(), MB_OK | MB_ICONWARNING);
     return;
   }
   vidmend::NativeFileHost files;
   DialogUserHost user(*this);
-  vidmend::CopyOptions options;
+  const vidmend::CopyOptions options = ReadOptions(files.Separator());
+  const std::string refusal = RefusalText(files, options);
+  if (!refusal.empty()) {
+    ClearStatusLine();
+    MessageBox(refusal.c_str(), title.str().c_str(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+
   const auto started = std::chrono::steady_clock::now();
   EndOfPassBox box;
   {
     // A second Copy Files or a Close while this pass runs (its prompts let
     // the dialog's messages through) is refused.
     CCommandHold hold(*this);
-
-    options.dateFormat = DateFormatFromSelection(m_dateFormatCombo.GetCurSel());
-    options.createSubDirs = IsDlgButtonChecked(IDC_CREATE_SUB_DIRS) == 1;
-    options.copyFromSubDirs = IsDlgButtonChecked(IDC_COPY_FROM_SUB_DIRS) == 1;
-    options.overwrite = IsDlgButtonChecked(IDC_OVERWRITE) == 1;
-
-    // Texts are taken whole: a folder cut short could name another folder.
-    options.fromDirectory = ItemText(*this, IDC_FROM_DIRECTORY);
-    options.toDirectory = ItemText(*this, IDC_TO_DIRECTORY);
-    options.toExtension = ItemText(*this, IDC_TO_EXTENSION);
-    options.fromDirectory = vidmend::WithTrailingSeparator(options.fromDirectory, files.Separator());
-    options.toDirectory = vidmend::WithTrailingSeparator(options.toDirectory, files.Separator());
-    options.fromExtension = ItemText(*this, IDC_FROM_EXTENSION);
 
     // The count before the pass gives its progress a whole to measure against.
     const vidmend::PassPlan plan = vidmend::PlanPass(files, options, false);
@@ -148,14 +169,13 @@ void CMainDlg::OnCopyFiles() {
     PassRecord& record = user.Record();
     record.verdict = vidmend::JudgeFormat(
         options, tally, vidmend::CountCardFiles(files, options, tally), record.completed);
-    if (!options.copyFromSubDirs && record.copied.empty() && record.skipped.empty()) {
-      record.sourceHasSubFolder = HasSubFolder(files, options.fromDirectory);
-    }
+    NoteWhatElseIsThere(record, files, options);
 
     MainDlgSettingsView view(*this, m_dateFormatCombo);
     vidmend::SaveSettings(view, options);
     box = DescribePass(record, kSystemErrorWording);
   }
+  ClearStatusLine();
   if (std::chrono::steady_clock::now() - started > kLongPass && !framework::IsActiveWindow(*this)) {
     framework::DrawAttention(*this, box.caption, FirstLine(box.text));
   }
@@ -163,4 +183,23 @@ void CMainDlg::OnCopyFiles() {
       *this, box.warning ? framework::TaskProgress::Error : framework::TaskProgress::None, 100);
   MessageBox(box.text.c_str(), box.caption.c_str(), box.warning ? MB_OK | MB_ICONWARNING : MB_OK);
   framework::ShowTaskProgress(*this, framework::TaskProgress::None, 0);
+}
+
+vidmend::CopyOptions CMainDlg::ReadOptions(char separator) {
+  vidmend::CopyOptions options;
+  options.dateFormat = DateFormatFromSelection(m_dateFormatCombo.GetCurSel());
+  options.createSubDirs = IsDlgButtonChecked(IDC_CREATE_SUB_DIRS) == 1;
+  options.copyFromSubDirs = IsDlgButtonChecked(IDC_COPY_FROM_SUB_DIRS) == 1;
+  options.overwrite = IsDlgButtonChecked(IDC_OVERWRITE) == 1;
+  // Texts are taken whole: a folder cut short could name another folder.
+  options.fromDirectory = vidmend::WithTrailingSeparator(ItemText(*this, IDC_FROM_DIRECTORY), separator);
+  options.toDirectory = vidmend::WithTrailingSeparator(ItemText(*this, IDC_TO_DIRECTORY), separator);
+  options.fromExtension = ItemText(*this, IDC_FROM_EXTENSION);
+  options.toExtension = ItemText(*this, IDC_TO_EXTENSION);
+  return options;
+}
+
+void CMainDlg::ClearStatusLine() {
+  SetDlgItemText(IDC_STATUS_TARGET, "");
+  SetDlgItemText(IDC_STATUS_SOURCE, "");
 }

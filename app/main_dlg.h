@@ -6,6 +6,7 @@
 
 #include "framework.h"
 #include "resource.h"
+#include "vidmend.h"
 
 class CMainDlg : public CDialog {
  public:
@@ -13,8 +14,10 @@ class CMainDlg : public CDialog {
   ~CMainDlg() override = default;
 
   // Copy Files: one pass with the inputs, a save of them, then a box that
-  // says what happened ("Done" when every file found was copied whole). With
-  // a folder field empty, a box that asks for it instead, and nothing else.
+  // says what happened ("Done" when every file found was copied whole or was
+  // at home already). With a folder or the extension field empty, or a target
+  // folder that cannot take copies, a box that says so instead, and nothing
+  // else.
   void OnCopyFiles();
 
   // Where set, the folder to copy from, shown in place of the stored one; a
@@ -34,6 +37,10 @@ class CMainDlg : public CDialog {
   HCURSOR OnQueryDragIcon();
 
   void OnChangeFromDirectory();
+  // The inputs of a pass as the controls hold them, folders ending in separator.
+  vidmend::CopyOptions ReadOptions(char separator);
+  // The status labels say nothing once no pass runs.
+  void ClearStatusLine();
 
   HICON m_icon;
   CComboBox m_dateFormatCombo;

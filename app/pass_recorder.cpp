@@ -32,6 +32,12 @@ void PassRecorder::FileFinished(const vidmend::FileReport& report) {
   m_record.bytesDone = m_bytesOfFinishedFiles;
 }
 
+void PassRecorder::AlreadyCopied(const vidmend::FileReport& report) {
+  m_record.alreadyCopied.push_back(report.sourcePath);
+  m_bytesOfFinishedFiles += report.bytes;
+  m_record.bytesDone = m_bytesOfFinishedFiles;
+}
+
 void PassRecorder::CopyStarted(const std::string& sourcePath, const std::string& targetPath) {
   (void)sourcePath;
   (void)targetPath;
@@ -72,4 +78,24 @@ bool HasSubFolder(vidmend::FileHost& files, const std::string& folder) {
   } while (!found && files.FindNext(search, entry));
   files.FindClose(search);
   return found;
+}
+
+vidmend::ErrorCode FolderError(vidmend::FileHost& files, const std::string& folder) {
+  vidmend::FindEntry entry;
+  const vidmend::SearchHandle search = files.FindFirst(folder + "*", entry);
+  if (search != vidmend::kInvalidHandle) {
+    files.FindClose(search);
+    return 0;
+  }
+  return files.LastError();  // 0: a folder that holds nothing
+}
+
+void NoteWhatElseIsThere(PassRecord& record, vidmend::FileHost& files,
+                         const vidmend::CopyOptions& options) {
+  if (!record.completed || !record.copied.empty() || !record.skipped.empty() ||
+      !record.alreadyCopied.empty()) {
+    return;
+  }
+  record.otherRecordings = vidmend::FindOtherRecordings(files, options);
+  if (!options.copyFromSubDirs) record.sourceHasSubFolder = HasSubFolder(files, options.fromDirectory);
 }

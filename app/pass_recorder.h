@@ -10,6 +10,7 @@
 
 #include "format_verdict.h"
 #include "host.h"
+#include "recording_kinds.h"
 #include "vidmend.h"
 
 struct PassRecord {
@@ -24,6 +25,7 @@ struct PassRecord {
   std::uint64_t bytesPlanned = 0;
 
   std::vector<std::string> copied;       // source paths
+  std::vector<std::string> alreadyCopied;  // source paths whose copies stood at home already
   std::vector<std::string> skipped;      // source paths: Ignore answers, special files, refused names
   std::vector<std::string> withoutTime;  // target paths of copies kept without their recording time
   std::vector<std::pair<std::string, vidmend::ErrorCode>> foldersNotRead;
@@ -40,6 +42,8 @@ struct PassRecord {
   // Whether the source folder holds a sub-folder; asked only where the report
   // needs it (nothing found in a pass that did not search them).
   bool sourceHasSubFolder = false;
+  // Recordings of another kind than the pass's, where it found none of its own.
+  std::optional<vidmend::RecordingsFound> otherRecordings;
 
   // Whether the card may be formatted, once the pass is through; empty where
   // it was not judged.
@@ -61,6 +65,7 @@ class PassRecorder : public vidmend::UserHost {
   PassRecord& Record() { return m_record; }
 
   void FileFinished(const vidmend::FileReport& report) override;
+  void AlreadyCopied(const vidmend::FileReport& report) override;
   void CopyStarted(const std::string& sourcePath, const std::string& targetPath) override;
   void CopyProgress(std::uint64_t bytesSoFar) override;
   void SpecialFileSkipped(const std::string& path) override;
@@ -83,3 +88,12 @@ class PassRecorder : public vidmend::UserHost {
 // Whether the folder (ending in the host's separator) holds a sub-folder whose
 // name does not begin with a full stop.
 bool HasSubFolder(vidmend::FileHost& files, const std::string& folder);
+
+// Where a completed pass found nothing of its extension: what else the source
+// holds, and whether it has sub-folders that were not searched.
+void NoteWhatElseIsThere(PassRecord& record, vidmend::FileHost& files,
+                         const vidmend::CopyOptions& options);
+
+// Why copies cannot go into folder (ending in the host's separator): the
+// host's error code where it cannot be listed, 0 where it can.
+vidmend::ErrorCode FolderError(vidmend::FileHost& files, const std::string& folder);

@@ -9,6 +9,7 @@
 #include <windows.h>
 #endif
 
+#include "error_text.h"
 #include "native_file_host.h"
 
 namespace vidmend::cli {
@@ -16,22 +17,7 @@ namespace {
 
 constexpr char kErrorCode[] = "error code ";
 
-std::string SystemDescription(ErrorCode code) {
-#ifdef _WIN32
-  char buffer[512] = {};
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(code), 0, buffer, sizeof buffer, nullptr);
-  std::string text(buffer, length);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' ||
-                           text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
-  return text.empty() ? "unknown error" : text;
-#else
-  return std::strerror(static_cast<int>(code));
-#endif
-}
+std::string SystemDescription(ErrorCode code) { return SystemErrorText(code); }
 
 void AppendHex(unsigned char byte, std::string& out) {
   char hex[5];
@@ -155,8 +141,13 @@ std::optional<CodeInPrompt> FindCode(const std::string& prompt) {
 std::string DisplayedPrompt(const std::string& prompt) {
   const std::optional<CodeInPrompt> found = FindCode(prompt);
   if (!found) return Escaped(prompt);
-  return Escaped(prompt.substr(0, found->at)) + DescribedCode(found->code) +
-         prompt.substr(found->end);
+  // A question whose next line is the system's text already says it once.
+  const std::string rest = prompt.substr(found->end);
+  const bool saidBelow = rest.rfind("\n\n" + SystemDescription(found->code) + ".", 0) == 0;
+  return Escaped(prompt.substr(0, found->at)) +
+         (saidBelow ? prompt.substr(found->at, found->end - found->at)
+                    : DescribedCode(found->code)) +
+         rest;
 }
 
 std::string PromptCause(const std::string& prompt) {

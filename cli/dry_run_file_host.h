@@ -48,6 +48,8 @@ class DryRunFileHost : public FileHost {
   }
   void CloseFile(FileHandle file) override;
   ErrorCode LastError() const override { return ownError_ ? *ownError_ : real_.LastError(); }
+  std::string ErrorText(ErrorCode code) const override { return real_.ErrorText(code); }
+  bool IsNameTaken(ErrorCode code) const override { return real_.IsNameTaken(code); }
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
     return real_.LocalTime(timeCreate);
   }

@@ -312,6 +312,12 @@ int main(int argc, char** argv) {
                                 : cli::PassEnd::Aborted,
                     elapsed,
                     noneMet ? cli::SubFolderHint(cli::FilesInSubFolders(files, line.options)) : "");
+  // Nothing of the extension, but recordings of another kind: one left behind.
+  const bool noneFound = completed && !interrupted &&
+                         totals.copied + totals.skipped + totals.alreadyCopied == 0;
+  const std::string otherRecordings =
+      noneFound ? cli::OtherRecordingsLine(files, line.options) : "";
+  if (!otherRecordings.empty()) err.Write("vidmend-cli: " + cli::Escaped(otherRecordings) + "\n");
   if (!line.dryRun) {
     const FormatVerdict verdict =
         JudgeFormat(line.options, tally, CountCardFiles(files, line.options, tally),
@@ -322,6 +328,7 @@ int main(int argc, char** argv) {
   }
   const bool someSkipped = totals.skipped || totals.withoutTime || totals.foldersNotListed ||
                            totals.entriesNotExamined || totals.notInChecksumList ||
-                           totals.leftoversStay || !totals.notCopiedTo.empty();
+                           totals.leftoversStay || !totals.notCopiedTo.empty() ||
+                           !otherRecordings.empty();
   return Finish(out, err, !completed ? kAborted : someSkipped ? kSomeSkipped : kAllCopied);
 }

@@ -2,7 +2,10 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cstring>
+
+#include "command_line.h"
 
 namespace vidmend::cli {
 namespace {
@@ -96,6 +99,11 @@ std::vector<option> LongOptions() {
   return options;
 }
 
+bool IsLayoutName(const std::string& word) {
+  return !word.empty() && !std::isdigit(static_cast<unsigned char>(word[0])) &&
+         ParseDateFolderLayout(word) != 0;
+}
+
 // Why word, a long option getopt_long did not take, is refused: it names
 // none of the options, or the start of several.
 std::string LongOptionFault(const std::string& word) {
@@ -154,7 +162,13 @@ Arguments ReadArguments(const std::vector<std::string>& arguments) {
     }
     std::optional<std::string> value;
     if (optarg) value = optarg;
-    result.options.push_back({KnownOptionOfCode(code)->id, value});
+    const OptionId id = KnownOptionOfCode(code)->id;
+    // "-d yyyymmdd": a layout by name in the next word is the option's value;
+    // any other word (a digit too) stays a folder.
+    if (!value && id == OptionId::DateFolders && optind < argc && IsLayoutName(argv[optind])) {
+      value = argv[optind++];
+    }
+    result.options.push_back({id, value});
   }
   for (int i = optind; i < argc; ++i) result.operands.push_back(argv[i]);
   return result;

@@ -21,7 +21,21 @@ std::string Corrections(const FileReport& report) {
   add(report.corrected720, "720->704");
   add(report.corrected540Aspect, "540->704 and 4:3->16:9");
   add(report.corrected540, "540->704");
-  return text.empty() ? "nothing to correct" : "corrected " + text;
+  if (!text.empty()) return ", corrected " + text;
+  // A file whose aspect was set had something to mend: its note says what.
+  return report.aspectHeadersSet > 0 ? "" : ", nothing to correct";
+}
+
+bool Mended(const FileReport& report) {
+  return report.corrected720 + report.corrected540Aspect + report.corrected540 +
+             report.aspectHeadersSet > 0;
+}
+
+// ", aspect set to 16:9 where it differs": what a dry run, which reads no
+// recording, can tell of its aspect.
+std::string PredictedAspect(const FileReport& report) {
+  return report.aspectSetTo.empty() ? ""
+                                    : ", aspect set to " + report.aspectSetTo + " where it differs";
 }
 
 // ", aspect 4:3->16:9 in 37 headers", " (time from MOV001.MOI; file time
@@ -141,7 +155,7 @@ void TerminalUser::FileFinished(const FileReport& report) {
   ++totals_.copied;
   totals_.bytes += report.bytes;
   bytesOfFilesDone_ += report.bytes;
-  totals_.corrected += report.corrected720 + report.corrected540Aspect + report.corrected540;
+  if (Mended(report)) ++totals_.mended;
   if (report.copies.size() > 1) {
     WriteCopiesLine(report);
     return;
@@ -151,10 +165,10 @@ void TerminalUser::FileFinished(const FileReport& report) {
   if (quiet_) return;
   const std::string names = Escaped(report.sourcePath) + " -> " + Escaped(report.targetPath);
   if (dryRun_) {
-    out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + AspectPart(report) + ")" +
-               TimePart(report) + "\n");
+    out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + PredictedAspect(report) +
+               ")" + TimePart(report) + "\n");
   } else {
-    out_.Write(names + " (" + HumanSize(report.bytes) + ", " + Corrections(report) +
+    out_.Write(names + " (" + HumanSize(report.bytes) + Corrections(report) +
                AspectPart(report) + (report.verified ? ", verified" : "") +
                (report.creationTimeSet ? "" : ", recording time not kept") + ")" +
                TimePart(report) + "\n");
@@ -316,7 +330,7 @@ void TerminalUser::PrintSummary(PassEnd end, std::chrono::steady_clock::duration
   std::string summary = prefix + Counted(totals_.copied, "file", "files") +
                         (dryRun_ ? " to copy" : " copied") + (hint.empty() ? "" : " (" + hint + ")") +
                         ", " + HumanSize(totals_.bytes) + ", ";
-  if (!dryRun_) summary += Counted(totals_.corrected, "block", "blocks") + " corrected, ";
+  if (!dryRun_) summary += std::to_string(totals_.mended) + " mended, ";
   summary += std::to_string(totals_.skipped) + " skipped";
   if (!dryRun_) summary += ", " + std::to_string(totals_.withoutTime) + " without recording time";
   if (totals_.alreadyCopied) {

@@ -29,7 +29,7 @@ struct Totals {
   // Recordings copied into some destinations but not into these, by folder.
   std::map<std::string, std::uint64_t> notCopiedTo;
   std::uint64_t bytes = 0;
-  std::uint64_t corrected = 0;
+  std::uint64_t mended = 0;  // copies whose picture format was mended: blocks or headers
 };
 
 // How a pass ended, for its summary.

@@ -1,6 +1,7 @@
 #include "calendar_time.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace vidmend {
 namespace {
@@ -70,6 +71,24 @@ std::string CalendarText(const CalendarTime& time) {
                 static_cast<long long>(time.year), time.month, time.day, time.hour, time.minute,
                 time.second);
   return text;
+}
+
+std::int64_t MomentOfWallClock(std::int64_t wallSeconds, const OffsetAtMoment& offsetAt) {
+  // The offsets a day either side hold on the two sides of any change of
+  // rules near the date; the moment is one of the two they give.
+  constexpr std::int64_t kDay = 86400;
+  constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max() - 2 * kDay;
+  if (wallSeconds > kFar || wallSeconds < -kFar) return wallSeconds;  // no zone rules reach so far
+  const std::int64_t before = wallSeconds - offsetAt(wallSeconds - kDay);
+  const std::int64_t after = wallSeconds - offsetAt(wallSeconds + kDay);
+  const auto readsAsWallClock = [&](std::int64_t moment) {
+    return moment + offsetAt(moment) == wallSeconds;
+  };
+  const bool beforeFits = readsAsWallClock(before);
+  const bool afterFits = readsAsWallClock(after);
+  if (beforeFits && afterFits) return before < after ? before : after;
+  if (afterFits) return after;
+  return before;
 }
 
 }  // namespace vidmend

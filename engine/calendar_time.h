@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vidmend {
@@ -32,5 +33,15 @@ std::string CalendarText(const CalendarTime& time);
 
 // The inverse of CalendarFromSeconds for the fields of a real date and time.
 std::int64_t SecondsFromCalendar(const CalendarTime& time);
+
+// Seconds east of UTC that a time zone's rules put in force at a UTC moment.
+using OffsetAtMoment = std::function<std::int64_t(std::int64_t utcSeconds)>;
+
+// The UTC moment at which the zone's wall clock reads wallSeconds (wall-clock
+// fields counted as if they were UTC), by the rules in force on that date.
+// A wall clock read twice (the hour the clocks go back) is the first of the
+// two moments; one never read (the hour skipped) is taken at the offset in
+// force before the change.
+std::int64_t MomentOfWallClock(std::int64_t wallSeconds, const OffsetAtMoment& offsetAt);
 
 }  // namespace vidmend

@@ -138,7 +138,8 @@ std::vector<std::size_t> Healthy(const DestinationList& all) {
 std::optional<StreamFailure> Stream(const Host& host, PassState& state, FileHandle source,
                                     bool readBefore, DestinationList& all, FileReport& report) {
   FileHost& files = host.files;
-  report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
+  report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 =
+      report.aspectHeadersSet = 0;
   state.written.Reset();
   ChunkMender mender(state.aspect);
   if (readBefore && !files.Rewind(source)) {
@@ -169,6 +170,7 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state, FileHand
     if (filled < state.chunk.size()) break;
   }
   report.aspectNote = mender.AspectNote();
+  report.aspectHeadersSet = mender.AspectHeadersSet();
   return std::nullopt;
 }
 
@@ -249,7 +251,7 @@ std::optional<PromptAnswer> CreateCopy(const Host& host, const Destination& dest
       [&](ErrorCode code) {
         const ErrorCode cause = folderError != 0 ? folderError : code;
         folderError = 0;
-        return WriteFailurePrompt(destination.promptName, cause, destination.overwrite);
+        return WriteFailurePrompt(destination.promptName, cause, WriteFailureCause(files, cause));
       });
 }
 
@@ -359,14 +361,12 @@ std::optional<PromptAnswer> WriteCopies(const Host& host, PassState& state,
                                         const FindEntry& entry, FileHandle source,
                                         DestinationList& all, std::vector<Destination*> waiting,
                                         FileReport& report) {
+  // A question about the copy names it on the status line.
+  if (!waiting.empty()) host.user.SetStatusLabel(kStatusTargetLabel, waiting.front()->target.baseName);
   for (bool readBefore = false; !waiting.empty(); readBefore = true) {
     if (auto answer = CreateAttempts(host, waiting)) return answer;
     if (waiting.empty()) break;
-    if (!readBefore) {  // the labels change once per file
-      host.user.SetStatusLabel(kStatusTargetLabel, waiting.front()->target.baseName);
-      host.user.SetStatusLabel(kStatusSourceLabel, entry.name);
-      host.user.CopyStarted(report.sourcePath, waiting.front()->target.path);
-    }
+    if (!readBefore) host.user.CopyStarted(report.sourcePath, waiting.front()->target.path);
 
     std::optional<StreamFailure> failure = Stream(host, state, source, readBefore, all, report);
     if (!failure && state.checks.verify) failure = VerifyCopies(host, state, all);
@@ -385,8 +385,10 @@ std::optional<PromptAnswer> WriteCopies(const Host& host, PassState& state,
     for (Destination* destination : waiting) {
       if (!destination->failure) continue;
       destination->attempt.Close();  // nothing is left of a failed attempt before the question
+      const ErrorCode code = destination->failure->code;
       const PromptAnswer answer = Ask(
-          host, WriteFailurePrompt(destination->promptName, destination->failure->code, true));
+          host, WriteFailurePrompt(destination->promptName, code,
+                                   WriteFailureCause(host.files, code)));
       if (answer == PromptAnswer::Abort) return answer;
       if (answer == PromptAnswer::Retry) again.push_back(destination);
     }
@@ -443,6 +445,9 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
     return report.outcome;
   };
 
+  // The status line names the entry before any question about it.
+  host.user.SetStatusLabel(kStatusTargetLabel, "");
+  host.user.SetStatusLabel(kStatusSourceLabel, entry.name);
   FileHandle opened = kInvalidHandle;
   if (auto answer = OpenFoundSource(host, options.fromDirectory, entry, opened)) {
     return finish(OutcomeOf(*answer));
@@ -454,6 +459,9 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
                         options.forcedAspect, EntryLocalTime(files, entry));
   report.timeNote = facts.time.note;
   state.aspect = facts.aspect;
+  if (state.aspect && *state.aspect != DisplayAspect::Unknown) {
+    report.aspectSetTo = AspectName(*state.aspect);
+  }
   state.copyTime.reset();
   if (facts.time.fromSidecar) state.copyTime = facts.time.time;
 

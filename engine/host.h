@@ -139,6 +139,10 @@ class FileHost {
   virtual void CloseFile(FileHandle file) = 0;
 
   virtual ErrorCode LastError() const = 0;
+  // The system's words for code ("Not a directory").
+  virtual std::string ErrorText(ErrorCode code) const = 0;
+  // True where code says that a file of the name exists already.
+  virtual bool IsNameTaken(ErrorCode code) const = 0;
 
   // Calendar fields of a FindEntry::timeCreate; empty where it has none.
   virtual std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const = 0;
@@ -217,6 +221,10 @@ struct FileReport {
   std::uint64_t corrected720 = 0;        // display 720 -> 704
   std::uint64_t corrected540Aspect = 0;  // display 540 -> 704, aspect 4:3 -> 16:9
   std::uint64_t corrected540 = 0;        // display 540 -> 704, aspect left alone
+  std::uint64_t aspectHeadersSet = 0;    // sequence headers whose aspect was set
+  // The aspect ("16:9") its sequence headers are set to, where they are; a
+  // dry run, which reads no recording, tells it in place of aspectNote.
+  std::string aspectSetTo;
   bool creationTimeSet = false;
   // Where the copy's time came from, where the user is to know it ("time
   // from MOV001.MOI; file time differs by 3 days"), and what became of the

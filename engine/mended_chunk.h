@@ -34,6 +34,8 @@ class ChunkMender {
   // What became of the aspect: "aspect 4:3->16:9 in 37 headers"; empty
   // where it was not looked at or there is nothing to say.
   std::string AspectNote() const { return aspect_ ? aspect_->Summary() : std::string(); }
+  // The sequence headers whose aspect was set.
+  std::uint64_t AspectHeadersSet() const { return aspect_ ? aspect_->Counts().mended : 0; }
 
  private:
   std::uint64_t offset_ = 0;  // of the next chunk in the file

@@ -9,11 +9,16 @@ std::string ReadFailurePrompt(const std::string& sourceName, ErrorCode code) {
          "this file, continuing on to the others?";
 }
 
+std::string WriteFailureCause(const FileHost& files, ErrorCode code) {
+  if (files.IsNameTaken(code)) return "File probably already exists.";
+  const std::string text = files.ErrorText(code);
+  return text.empty() ? std::string() : text + ".";
+}
+
 std::string WriteFailurePrompt(const std::string& baseName, ErrorCode code,
-                               bool overwrite) {
+                               const std::string& cause) {
   return "Failed to write file " + baseName + " with error code " +
-         std::to_string(code) + "\n\n" +
-         (overwrite ? "" : "File probably already exists.\n\n") +
+         std::to_string(code) + "\n\n" + (cause.empty() ? "" : cause + "\n\n") +
          "Do you wish to abort all copying, retry writing this file, or ignore this "
          "file, continuing on to the others?";
 }

@@ -50,6 +50,7 @@ RecordingTime ChooseRecordingTime(TimeFrom mode, const std::string& sidecarName,
   }
   if (!sidecar->valid) {
     chosen.note = sidecarName + " ignored: " + sidecar->problem;
+    if (mode == TimeFrom::Sidecar && fileTime) chosen.note += "; time from the file";
     return chosen;
   }
   chosen.time = sidecar->time;

@@ -497,9 +497,9 @@ check_dialog() {
   title=$(drive_output title)
   [[ $title == Vidmend ]] && pass "dialog: the title is the dialog's own again after the pass" ||
     fail "dialog: the title after the pass is '$title'"
-  check_fields "dialog: after the pass the inputs are unchanged and the status line names the copied file" \
+  check_fields "dialog: after the pass the inputs are unchanged and the status line is cleared" \
     "$(drive_output fields)" "from directory=$from" "to directory=$to" "from extension=mpg" \
-    "to extension=mpg" "status source=20090627-093350.MPG" "status target=20090627-093350.mpg"
+    "to extension=mpg" "status source=" "status target="
 
   # The About box is held open for two seconds, for its screenshot.
   drive about 30 2 >"$out/about.log" &

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Takes pictures of the dialogs for the README: starts the program under a
 # private X server with sample inputs, grabs its window, opens the About box
-# from the window menu and grabs that too, and ends it. Then runs three passes
+# from the window menu and grabs that too, and ends it. Then runs four passes
 # and grabs the box at the end of each: a source folder that is not there, a
-# pass stopped with Abort, and a pass that copied everything
-# (end-of-pass-not-found.png, end-of-pass-stopped.png, end-of-pass-done.png
+# pass stopped with Abort, a pass that copied everything, and one over a card
+# of another kind of recording (end-of-pass-not-found.png,
+# end-of-pass-stopped.png, end-of-pass-done.png, end-of-pass-other-kind.png
 # beside the main dialog's picture).
 #   scripts/screenshot-gui.sh [build folder] [main dialog png] [About box png]
 set -euo pipefail
@@ -26,18 +27,18 @@ home=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 mkdir -p "$home/VidmendByQuillon"
-settings() { # from to sub-folders(yes/no)
+settings() { # from to sub-folders(yes/no) [extension]
   cat >"$home/VidmendByQuillon/Settings.ini" <<INI
 from directory=$1
 to directory=$2
-from extension=MPG
+from extension=${4:-MPG}
 to extension=mpg
 create sub dirs=$3
 copy from sub dirs=$3
 directory date format=1
 INI
 }
-settings /media/card/PRIVATE/SD_VIDEO/ /home/me/Videos/ yes
+settings /media/card/ /home/me/Videos/ yes MOD
 
 ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=$home QT_QPA_PLATFORM=xcb "$binary" &
 pid=$!
@@ -107,4 +108,10 @@ settings "$card/" "$videos/" no
 pass_box "Copying Stopped" "$shots/end-of-pass-stopped.png"
 rm -f "$videos"/*
 pass_box "Copying Complete" "$shots/end-of-pass-done.png"
+# A card of MOD recordings, copied with the extension MPG.
+modcard=$home/modcard
+mkdir -p "$modcard/SD_VIDEO/PRG001"
+for i in 1 2 3 4 5; do head -c 2048 /dev/zero >"$modcard/SD_VIDEO/PRG001/MOV00$i.MOD"; done
+settings "$modcard/" "$videos/" no
+pass_box "Copying Complete" "$shots/end-of-pass-other-kind.png"
 echo "saved $out, $about_out and the end-of-pass boxes in $shots"

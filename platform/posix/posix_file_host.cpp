@@ -2,6 +2,7 @@
 #include "posix_file_host.h"
 
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -273,6 +274,13 @@ bool PosixFileHost::GetCreationTime(FileHandle handle, FileTime& time) {
   if (!StatCreation(file->fd, "", AT_EMPTY_PATH, stat)) return Fail(errno);
   time.value = stat.created.seconds;
   time.nanoseconds = stat.created.nanoseconds;
+  const std::optional<std::int64_t> cardOffset = LocalStampOffset(
+      stat, sources_.sysTzMinutesWest(),
+      [&](struct statfs& fs) { return fstatfs(file->fd, &fs); });
+  std::int64_t wallClock = 0;
+  if (cardOffset && !__builtin_add_overflow(time.value, *cardOffset, &wallClock)) {
+    time.value = MomentOfWallClock(wallClock, sources_.offsetAt);
+  }
   return true;
 }
 
@@ -320,7 +328,7 @@ std::optional<CalendarTime> PosixFileHost::LocalTime(std::int64_t timeCreate) co
 }
 
 bool PosixFileHost::FileTimeOfWallClock(const CalendarTime& local, FileTime& time) {
-  time.value = SecondsFromCalendar(local) - sources_.nowOffsetSeconds();
+  time.value = MomentOfWallClock(SecondsFromCalendar(local), sources_.offsetAt);
   time.nanoseconds = 0;
   return true;
 }

@@ -3,10 +3,12 @@
 
 #include <errno.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <time.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "entry_kind.h"
+#include "error_text.h"
 #include "file_identity.h"
 #include "host.h"
 #include "known_mounts.h"
@@ -63,6 +66,9 @@ class PosixFileHost : public FileHost {
   ErrorCode DataErrorCode() const override;
   bool CommitTarget(FileHandle target) override;
 
+  // The moment a copy is to bear: a file on a card gives the moment of its
+  // wall-clock stamp by the zone's rules on its date (what its name says),
+  // any other its own.
   bool GetCreationTime(FileHandle file, FileTime& time) override;
   TimeSetResult SetCreationTime(FileHandle file, const FileTime& time) override;
 
@@ -71,11 +77,13 @@ class PosixFileHost : public FileHost {
   ErrorCode LastError() const override { return lastError_; }
   // Writes, flushes and reads back of different copies touch nothing shared.
   bool WritesOnThreads() const override { return true; }
+  std::string ErrorText(ErrorCode code) const override { return SystemErrorText(code); }
+  bool IsNameTaken(ErrorCode code) const override { return IsNameTakenError(code); }
 
   // timeCreate counts wall-clock seconds as if they were UTC, so its calendar
   // fields are the UTC fields of the count.
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override;
-  // The UTC moment that the offset from UTC in force now turns into local:
+  // The UTC moment of the wall clock local by the zone's rules on its date:
   // the wall-clock time a search reads back from a file that is not on a card.
   bool FileTimeOfWallClock(const CalendarTime& local, FileTime& time) override;
 
@@ -113,7 +121,13 @@ class PosixFileHost : public FileHost {
 
   bool ReadNextMatch(DirectorySearch& search, FindEntry& entry);
   std::optional<std::int64_t> WallClockCreation(const DirectorySearch& search,
-                                                const CreationStat& stat);
+                                                const CreationStat& stat,
+                                                const std::string& path);
+  // The fixed offset taken from the stamps of the file system that holds
+  // stat's file, where it keeps local ones; statFileSystem asks statfs of it.
+  std::optional<std::int64_t> LocalStampOffset(
+      const CreationStat& stat, int sysTzMinutesWest,
+      const std::function<int(struct statfs&)>& statFileSystem);
 
   int OpenRegularFile(const std::string& path, struct stat& st);
   OpenFile* Find(FileHandle file);
@@ -124,6 +138,8 @@ class PosixFileHost : public FileHost {
 
   TimeZoneSources sources_;
   KnownMounts mounts_;
+  // statfs' f_type of the devices the mount table does not know.
+  std::map<dev_t, long> statfsTypes_;
   SystemFolders systemFolders_;
   FileIdentities identities_;
   // Folders whose stale temporaries are gone.

@@ -1,6 +1,7 @@
 // Directory search of the POSIX host: matching names and their wall-clock
 // creation times.
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 #include <cerrno>
@@ -56,7 +57,7 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
     entry.fileId.clear();
     CreationStat stat;
     if (StatCreation(AT_FDCWD, path.c_str(), 0, stat)) {
-      entry.timeCreate = WallClockCreation(search, stat);
+      entry.timeCreate = WallClockCreation(search, stat, path);
       entry.fileId = FileIdOf(makedev(stat.devMajor, stat.devMinor), stat.inode);
     } else {
       entry.timeError = static_cast<ErrorCode>(errno);
@@ -69,16 +70,39 @@ bool PosixFileHost::ReadNextMatch(DirectorySearch& search, FindEntry& entry) {
 }
 
 std::optional<std::int64_t> PosixFileHost::WallClockCreation(const DirectorySearch& search,
-                                                             const CreationStat& stat) {
-  const MountEntry* mount = mounts_.Of(stat.devMajor, stat.devMinor);
-  // The offset in force now is asked for each entry: the moment of reading it.
-  const std::int64_t offset =
-      WallClockOffset(mount, search.sysTzMinutesWest, sources_.nowOffsetSeconds());
+                                                             const CreationStat& stat,
+                                                             const std::string& path) {
+  const std::int64_t created = stat.created.seconds;
+  // A card's stamps get back the offset the kernel took from them; a moment
+  // kept in UTC reads as the zone's rules on its date make it.
+  const std::optional<std::int64_t> cardOffset =
+      LocalStampOffset(stat, search.sysTzMinutesWest, [&](struct statfs& fs) {
+        return statfs(path.c_str(), &fs);
+      });
+  const std::int64_t offset = cardOffset ? *cardOffset : sources_.offsetAt(created);
   std::int64_t wallClock = 0;
-  if (__builtin_add_overflow(stat.created.seconds, offset, &wallClock)) {
-    return std::nullopt;
-  }
+  if (__builtin_add_overflow(created, offset, &wallClock)) return std::nullopt;
   return wallClock;
+}
+
+std::optional<std::int64_t> PosixFileHost::LocalStampOffset(
+    const CreationStat& stat, int sysTzMinutesWest,
+    const std::function<int(struct statfs&)>& statFileSystem) {
+  const MountEntry* mount = mounts_.Of(stat.devMajor, stat.devMinor);
+  long statfsType = 0;
+  if (mount == nullptr) {
+    // Asked once per device: a file system keeps its kind of stamps.
+    const dev_t device = makedev(stat.devMajor, stat.devMinor);
+    const auto known = statfsTypes_.find(device);
+    if (known != statfsTypes_.end()) {
+      statfsType = known->second;
+    } else {
+      struct statfs fs {};
+      if (statFileSystem(fs) == 0) statfsTypes_[device] = statfsType = static_cast<long>(fs.f_type);
+    }
+  }
+  return vidmend::LocalStampOffset(mount, statfsType, sysTzMinutesWest,
+                                   sources_.NowOffsetSeconds());
 }
 
 }  // namespace vidmend

@@ -1,5 +1,7 @@
 #include "recording_file_posix.h"
 
+#include "error_text.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -294,8 +296,6 @@ bool PosixRecordingFiles::HeldByAnotherRepair(ErrorCode code) const {
 
 void PosixRecordingFiles::Close(FileHandle file) { close(AsFd(file)); }
 
-std::string PosixRecordingFiles::ErrorText(ErrorCode code) const {
-  return std::strerror(static_cast<int>(code));
-}
+std::string PosixRecordingFiles::ErrorText(ErrorCode code) const { return SystemErrorText(code); }
 
 }  // namespace vidmend

@@ -4,6 +4,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -18,11 +19,14 @@ std::string ReadMountInfo() {
   return text.str();
 }
 
-std::int64_t CurrentUtcOffset() {
+std::int64_t LocalOffsetAt(std::int64_t utcSeconds) {
   tzset();  // localtime_r need not look at a changed TZ by itself
-  const std::time_t now = std::time(nullptr);
+  // Beyond what time_t and the zone's rules reach, the nearest rules hold.
+  constexpr std::int64_t kFarthest = std::int64_t{1} << 40;
+  const std::time_t moment =
+      static_cast<std::time_t>(std::clamp(utcSeconds, -kFarthest, kFarthest));
   std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) return 0;
+  if (localtime_r(&moment, &local) == nullptr) return 0;
   return local.tm_gmtoff;
 }
 
@@ -39,7 +43,11 @@ int KernelMinutesWest() {
 }  // namespace
 
 TimeZoneSources TimeZoneSources::System() {
-  return {ReadMountInfo, CurrentUtcOffset, KernelMinutesWest};
+  return {ReadMountInfo, LocalOffsetAt, KernelMinutesWest};
+}
+
+std::int64_t TimeZoneSources::NowOffsetSeconds() const {
+  return offsetAt(nowSeconds ? nowSeconds() : std::int64_t{std::time(nullptr)});
 }
 
 }  // namespace vidmend

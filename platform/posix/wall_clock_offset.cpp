@@ -7,6 +7,11 @@
 namespace vidmend {
 namespace {
 
+// statfs' f_type of the file systems that keep local stamps.
+constexpr long kMsdosMagic = 0x4d44;
+constexpr long kExfatMagic = 0x2011BAB0;
+constexpr long kFuseMagic = 0x65735546;
+
 struct FatClockOptions {
   bool utc = false;
   std::optional<int> timeOffsetMinutes;
@@ -38,21 +43,31 @@ FatClockOptions ReadFatClockOptions(std::string_view options) {
 
 }  // namespace
 
-std::int64_t WallClockOffset(const MountEntry* mount, int sysTzMinutesWest,
-                             std::int64_t nowOffsetSeconds) {
-  if (mount == nullptr) return nowOffsetSeconds;
+std::optional<std::int64_t> LocalStampOffset(const MountEntry* mount, long statfsType,
+                                             int sysTzMinutesWest,
+                                             std::int64_t nowOffsetSeconds) {
+  const std::int64_t sysTz = -std::int64_t{sysTzMinutesWest} * 60;
+  if (mount == nullptr) {
+    switch (statfsType) {
+      case kMsdosMagic: return sysTz;
+      case kExfatMagic: return 0;
+      case kFuseMagic: return nowOffsetSeconds;
+      default: return std::nullopt;
+    }
+  }
   const auto& type = mount->fsType;
   if (type == "vfat" || type == "msdos") {
     const auto options = ReadFatClockOptions(mount->superOptions);
     if (options.timeOffsetMinutes) return std::int64_t{*options.timeOffsetMinutes} * 60;
     if (options.utc) return 0;
-    return -std::int64_t{sysTzMinutesWest} * 60;
+    return sysTz;
   }
   if (type == "exfat") {
     const auto options = ReadFatClockOptions(mount->superOptions);
     return std::int64_t{options.timeOffsetMinutes.value_or(0)} * 60;
   }
-  return nowOffsetSeconds;
+  if (type == "fuseblk") return nowOffsetSeconds;
+  return std::nullopt;
 }
 
 }  // namespace vidmend

@@ -3,22 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "mount_table.h"
 
 namespace vidmend {
 
-// Seconds to add to a file's creation time (UTC) to get its wall-clock seconds.
+// Where the file system keeps local wall-clock stamps (a camera's card): the
+// fixed offset, in seconds east, that the kernel subtracted from them to make
+// its count, so that adding it back gives the card's fields exactly, whatever
+// the season. Empty for a file system that keeps UTC: there the zone rules in
+// force on the file's date give its wall clock.
 //
-// FAT and exFAT keep wall-clock fields; the kernel made a count of them by
-// subtracting one fixed offset per mount, never daylight saving. That offset is
-// added back, which gives the card's fields exactly, whatever the season:
+// The mount table tells the file system and its options where it knows the
+// device; otherwise statfsType (statfs' f_type, 0 for unknown) does:
 //   vfat/msdos: "tz=UTC" -> 0, "time_offset=N" -> N minutes, else the kernel's
 //               sys_tz (-sysTzMinutesWest minutes);
-//   exfat:      "time_offset=N" -> N minutes, else 0.
-// Every other file system (or no known mount) keeps UTC: the offset from UTC in
-// force now is added, whatever it was on the file's date.
-std::int64_t WallClockOffset(const MountEntry* mount, int sysTzMinutesWest,
-                             std::int64_t nowOffsetSeconds);
+//   exfat:      "time_offset=N" -> N minutes, else 0;
+//   fuseblk:    an exFAT card through FUSE, whose driver subtracts the offset
+//               in force now (nowOffsetSeconds).
+std::optional<std::int64_t> LocalStampOffset(const MountEntry* mount, long statfsType,
+                                             int sysTzMinutesWest,
+                                             std::int64_t nowOffsetSeconds);
 
 }  // namespace vidmend

@@ -28,7 +28,10 @@ QWidget* ControlWidget(HWND dialog, int id) {
 QString TextOf(const QWidget* widget) {
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
   if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->currentText();
-  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (auto* label = qobject_cast<const QLabel*>(widget)) {
+    const QVariant whole = label->property(framework::kWholeTextProperty);
+    return whole.isValid() ? whole.toString() : label->text();
+  }
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
   return widget ? widget->windowTitle() : QString();
@@ -40,7 +43,14 @@ void SetTextOf(QWidget* widget, const QString& text) {
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     combo->setEditText(text);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-    label->setText(text);
+    if (label->property(framework::kWholeTextProperty).isValid()) {
+      // Shortened in the middle, between whole letters, as the system's
+      // path ellipsis does: both ends of a file name stay readable.
+      label->setProperty(framework::kWholeTextProperty, text);
+      label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+    } else {
+      label->setText(text);
+    }
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(text);
   } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {

@@ -181,6 +181,7 @@ QWidget* DialogWindow::MakeControl(const ControlTemplate& control) {
     // File names are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
+    if (control.style & SS_PATHELLIPSIS) label->setProperty(kWholeTextProperty, text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
   }

@@ -14,6 +14,10 @@ class CDialog;
 
 namespace framework {
 
+// A label made with SS_PATHELLIPSIS keeps its whole text in this property and
+// shows it shortened in the middle where it is wider than the label.
+inline constexpr const char* kWholeTextProperty = "vidmendWholeText";
+
 inline QWidget* ToWidget(HWND window) { return reinterpret_cast<QWidget*>(window); }
 inline HWND ToHwnd(QWidget* widget) { return reinterpret_cast<HWND>(widget); }
 // The widget of a framework window, or nullptr while it has none.

@@ -1,5 +1,7 @@
 #include "recording_file_win32.h"
 
+#include "error_text.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -207,18 +209,6 @@ bool Win32RecordingFiles::DropRecord(FileHandle file, const std::string& path) {
 
 void Win32RecordingFiles::Close(FileHandle file) { CloseHandle(AsHandle(file)); }
 
-std::string Win32RecordingFiles::ErrorText(ErrorCode code) const {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 && text ? std::string(text, length) : "";
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return message.empty() ? "system error " + std::to_string(code) : message;
-}
+std::string Win32RecordingFiles::ErrorText(ErrorCode code) const { return SystemErrorText(code); }
 
 }  // namespace vidmend

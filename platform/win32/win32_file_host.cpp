@@ -23,10 +23,6 @@ FileHandle AsFileHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(han
 // The largest single read or write the system takes.
 constexpr std::size_t kMaxTransfer = std::numeric_limits<DWORD>::max() & ~std::size_t{0xFFFF};
 
-std::uint64_t TicksOf(const FILETIME& time) {
-  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
 // What a source looked like when it was opened or rewound: a file that is
 // still being written, or was replaced meanwhile, is not copied as a whole.
 SourceStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -173,7 +169,27 @@ bool Win32FileHost::GetCreationTime(FileHandle file, FileTime& time) {
   if (!GetFileTime(AsHandle(file), &created, nullptr, nullptr)) return FailWithLastError();
   time.value = static_cast<std::int64_t>(TicksOf(created));
   time.nanoseconds = 0;
+  wchar_t fileSystem[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationByHandleW(AsHandle(file), nullptr, 0, nullptr, nullptr, nullptr,
+                                     fileSystem, MAX_PATH + 1) ||
+      !KeepsLocalStamps(std::string(fileSystem, fileSystem + wcslen(fileSystem)))) {
+    return true;
+  }
+  const std::optional<std::int64_t> wallClock =
+      WallClockSecondsFromUtcTicks(TicksOf(created), true, offsetAt_);
+  const std::optional<FileTimeTicks> moment =
+      wallClock ? UtcTicksFromWallClockSeconds(*wallClock, offsetAt_) : std::nullopt;
+  if (moment) time.value = static_cast<std::int64_t>(*moment);
   return true;
+}
+
+bool Win32FileHost::OnLocalStampVolume(const std::string& path) {
+  char root[MAX_PATH + 1] = {};
+  char fileSystem[MAX_PATH + 1] = {};
+  return GetVolumePathNameA(path.c_str(), root, sizeof root) &&
+         GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
+                               sizeof fileSystem) &&
+         KeepsLocalStamps(fileSystem);
 }
 
 TimeSetResult Win32FileHost::SetCreationTime(FileHandle file, const FileTime& time) {
@@ -238,7 +254,8 @@ std::optional<CalendarTime> Win32FileHost::LocalTime(std::int64_t timeCreate) co
 }
 
 bool Win32FileHost::FileTimeOfWallClock(const CalendarTime& local, FileTime& time) {
-  const std::optional<FileTimeTicks> utc = UtcTicksFromWallClockSeconds(SecondsFromCalendar(local));
+  const std::optional<FileTimeTicks> utc =
+      UtcTicksFromWallClockSeconds(SecondsFromCalendar(local), offsetAt_);
   if (!utc) return Fail(ERROR_INVALID_PARAMETER);
   time.value = static_cast<std::int64_t>(*utc);
   time.nanoseconds = 0;

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "error_text.h"
 #include "host.h"
+#include "wall_clock.h"
 
 namespace vidmend {
 
@@ -61,6 +63,8 @@ class Win32FileHost : public FileHost {
   ErrorCode DataErrorCode() const override;
   bool CommitTarget(FileHandle target) override;
 
+  // The moment a copy is to bear: a file on a card gives the moment of its
+  // wall-clock stamp by the zone's rules on its date, any other its own.
   bool GetCreationTime(FileHandle file, FileTime& time) override;
   // Reads the time back: NotStorable where the file system did not keep it
   // within its granularity.
@@ -71,12 +75,13 @@ class Win32FileHost : public FileHost {
   ErrorCode LastError() const override { return lastError_; }
   // Writes, flushes and reads back of different copies touch nothing shared.
   bool WritesOnThreads() const override { return true; }
+  std::string ErrorText(ErrorCode code) const override { return SystemErrorText(code); }
+  bool IsNameTaken(ErrorCode code) const override { return IsNameTakenError(code); }
 
   // timeCreate counts wall-clock seconds as if they were UTC, so its calendar
   // fields are the UTC fields of the count.
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override;
-  // The UTC moment that the offset in force now turns into local, as the
-  // search reads a creation time.
+  // The UTC moment of the wall clock local by the zone's rules on its date.
   bool FileTimeOfWallClock(const CalendarTime& local, FileTime& time) override;
 
   // The file system journals the new entry; the folder is not flushed apart.
@@ -96,6 +101,11 @@ class Win32FileHost : public FileHost {
   bool IsUnchanged(FileHandle source);
   bool Fail(ErrorCode error);
   bool FailWithLastError();
+  // Whether the volume that holds path keeps local wall-clock stamps, as
+  // GetVolumeInformation names its file system.
+  bool OnLocalStampVolume(const std::string& path);
+
+  OffsetAtMoment offsetAt_ = LocalZoneOffsets();
 
   std::map<SearchHandle, std::unique_ptr<Search>> searches_;
   SearchHandle nextSearch_ = 1;

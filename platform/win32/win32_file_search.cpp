@@ -37,13 +37,12 @@ void FollowLink(const std::string& path, FindEntry& entry) {
   }
 }
 
-FindEntry EntryFrom(const std::string& folder, const WIN32_FIND_DATAA& data) {
+FindEntry EntryFrom(const std::string& folder, const WIN32_FIND_DATAA& data, bool localStamps,
+                    const OffsetAtMoment& offsetAt) {
   FindEntry entry;
   entry.name = data.cFileName;
-  const FileTimeTicks created =
-      (static_cast<FileTimeTicks>(data.ftCreationTime.dwHighDateTime) << 32) |
-      data.ftCreationTime.dwLowDateTime;
-  entry.timeCreate = WallClockSecondsFromUtcTicks(created);
+  entry.timeCreate =
+      WallClockSecondsFromUtcTicks(TicksOf(data.ftCreationTime), localStamps, offsetAt);
   entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   const bool folderEntry = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   entry.kind = folderEntry ? EntryKind::Folder : EntryKind::File;
@@ -82,6 +81,7 @@ SearchHandle Win32FileHost::FindFirst(const std::string& pattern, FindEntry& ent
     return kInvalidHandle;
   }
   search->pending = true;
+  search->localStamps = OnLocalStampVolume(search->folder.empty() ? "." : search->folder);
   // Nothing that matches leaves LastError() 0: the folder was read.
   if (!ReadNextMatch(*search, entry)) {
     ::FindClose(search->find);
@@ -113,7 +113,7 @@ bool Win32FileHost::ReadNextMatch(Search& search, FindEntry& entry) {
     }
     search.pending = false;
     if (NameMatchesWildcard(search.wildcard, search.data.cFileName)) {
-      entry = EntryFrom(search.folder, search.data);
+      entry = EntryFrom(search.folder, search.data, search.localStamps, offsetAt_);
       return true;
     }
   }

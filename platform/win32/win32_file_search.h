@@ -15,6 +15,7 @@ struct Win32FileHost::Search {
   std::string wildcard;
   WIN32_FIND_DATAA data{};
   bool pending = false;  // data holds an entry not yet delivered
+  bool localStamps = false;  // the folder's volume keeps wall-clock stamps (a card)
 };
 
 }  // namespace vidmend

@@ -65,11 +65,109 @@ class CopyFilesTest : public QObject {
     QCOMPARE(ReadFile(m_target + "/" + kRecording), SampleBytes());
     QCOMPARE(g_mainDlg, &dialog);
 
-    // The dialog stays, its inputs as typed; the status line names the file.
+    // The dialog stays, its inputs as typed; the status line is cleared.
     QVERIFY(framework::WidgetOf(dialog)->isVisible());
     QCOMPARE(TextOf(dialog, IDC_FROM_DIRECTORY), m_source.toStdString());
-    QCOMPARE(TextOf(dialog, IDC_STATUS_TARGET), std::string(kRecording));
-    QCOMPARE(TextOf(dialog, IDC_STATUS_SOURCE), std::string(kRecording));
+    QCOMPARE(TextOf(dialog, IDC_STATUS_TARGET), std::string());
+    QCOMPARE(TextOf(dialog, IDC_STATUS_SOURCE), std::string());
+  }
+
+  void cardImportedAgainIsDone() {
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    MessageBoxRecorder boxes;
+    dialog.OnCopyFiles();
+    dialog.OnCopyFiles();
+    QCOMPARE(boxes.calls.size(), std::size_t{2});
+    QCOMPARE(boxes.calls[1].text, std::string("Done. 1 file was already copied."));
+    QCOMPARE(boxes.calls[1].caption, std::string("Copying Complete"));
+    QCOMPARE(boxes.calls[1].type, MB_OK);
+  }
+
+  void unusableTargetFolderIsSaidOnceBeforeAnyFile_data() {
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing") << false << "The folder TARGET/ does not exist. Nothing was copied.";
+    QTest::newRow("a file") << true << "TARGET/ is not a folder. Nothing was copied.";
+  }
+  void unusableTargetFolderIsSaidOnceBeforeAnyFile() {
+    QFETCH(bool, fileThere);
+    QFETCH(QString, text);
+    WriteFile(m_source + "/20090627-100000.mpg", SampleBytes());
+    WriteFile(m_source + "/20090627-110000.mpg", SampleBytes());
+    const QString target = m_folders->Path() + "/backup";
+    if (fileThere) WriteFile(target, "not a folder");
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    dialog.SetDlgItemText(IDC_TO_DIRECTORY, target.toUtf8().constData());
+    MessageBoxRecorder boxes;
+    dialog.OnCopyFiles();
+
+    // One box, no question per file.
+    QCOMPARE(boxes.calls.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(boxes.calls[0].text), text.replace("TARGET", target));
+    QCOMPARE(boxes.calls[0].type, MB_OK | MB_ICONWARNING);
+    QCOMPARE(boxes.calls[0].owner, dialog.m_hWnd);
+    QCOMPARE(TextOf(dialog, IDC_STATUS_SOURCE), std::string());
+    QCOMPARE(QFileInfo(target).isDir(), false);
+  }
+
+  void otherKindOfRecordingIsNamed() {
+    QVERIFY(QFile::remove(m_source + "/" + kRecording));
+    QVERIFY(QDir().mkpath(m_source + "/SD_VIDEO/PRG001"));
+    WriteFile(m_source + "/SD_VIDEO/PRG001/MOV001.MOD", SampleBytes());
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    MessageBoxRecorder boxes;
+    dialog.OnCopyFiles();
+    dialog.SetDlgItemText(IDC_FROM_EXTENSION, " ");
+    dialog.OnCopyFiles();
+
+    QCOMPARE(boxes.calls.size(), std::size_t{2});
+    QCOMPARE(QString::fromStdString(boxes.calls[0].text),
+             "No files with the extension \"mpg\" were found in " + m_source +
+                 "/. SD_VIDEO/ holds 1 .MOD recording: type MOD as the extension to copy and mpg "
+                 "for the copies, and tick \"Copy from subdirectories too\".");
+    QCOMPARE(boxes.calls[0].type, MB_OK | MB_ICONWARNING);
+    // The empty extension field is refused as an empty folder field is.
+    QCOMPARE(boxes.calls[1].text,
+             std::string("Type the extension of the files to copy. SD_VIDEO/ holds 1 .MOD recording."));
+    QCOMPARE(boxes.calls[1].type, MB_OK | MB_ICONWARNING);
+    QCOMPARE(StoredSetting("from extension"), std::string("mpg"));  // the first pass's
+    QVERIFY(QDir(m_target).isEmpty());
+  }
+
+  void statusLineNamesTheFileOfAQuestion() {
+    WriteFile(m_target + "/" + kRecording, "old copy");
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    MessageBoxRecorder boxes({IDIGNORE, IDOK});
+    std::string target, source;
+    boxes.onBox = [&](const framework::MessageBoxCall& call) {
+      if (call.caption != "Warning") return;
+      target = TextOf(dialog, IDC_STATUS_TARGET);
+      source = TextOf(dialog, IDC_STATUS_SOURCE);
+    };
+    dialog.OnCopyFiles();
+    QCOMPARE(target, std::string(kRecording));
+    QCOMPARE(source, std::string(kRecording));
+    QCOMPARE(TextOf(dialog, IDC_STATUS_SOURCE), std::string());
+  }
+
+  void longNameOnTheStatusLineLosesItsMiddle() {
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    const std::string name = "20090627-093350 " + std::string(200, 'x') + " Gardasee.mpg";
+    dialog.SetDlgItemText(IDC_STATUS_SOURCE, name.c_str());
+    const QString shown = ControlOf<QLabel>(dialog, IDC_STATUS_SOURCE)->text();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.startsWith("2009"));
+    QVERIFY(shown.endsWith(".mpg"));
+    QCOMPARE(TextOf(dialog, IDC_STATUS_SOURCE), name);  // the whole name is kept
   }
 
   void savedValuesGetTheSeparator() {

@@ -82,11 +82,11 @@ EndOfPassBox BoxOfPass(const Case& c, bool asTheDialog) {
   if (!vidmend::CopyDirectory(vidmend::Host{files, user}, options, checks, &tally)) {
     user.Record().completed = false;
   }
-  user.Record().sourceHasSubFolder = HasSubFolder(files, options.fromDirectory);
   if (asTheDialog) {
     user.Record().verdict = vidmend::JudgeFormat(
         options, tally, vidmend::CountCardFiles(files, options, tally), user.Record().completed);
   }
+  NoteWhatElseIsThere(user.Record(), files, options);
   return DescribePass(user.Record(), kWording);
 }
 
@@ -100,6 +100,27 @@ void ExpectBox(const Case& c, bool asTheDialog) {
 TEST_P(EndOfPass, SaysWhatHappened) { ExpectBox(GetParam(), false); }
 
 const auto kNone = [](FakeFileHost&, vidmend::CopyOptions&) {};
+
+// The copies of recordings first to first + count - 1 (AddRecordings), at home
+// already in the target folder from an earlier pass.
+void AddCopiesAtHome(FakeFileHost& files, int count, int first = 1) {
+  for (int i = first; i < first + count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/videos/20090627-09%02d50.mpg", 33 + i);
+    files.AddFile(name, std::string(3000, 'v'));
+  }
+}
+
+// A card as the camcorders of MOD recordings write it: SD_VIDEO at its root.
+void AddModCard(FakeFileHost& files) {
+  for (const char* folder : {"/card/SD_VIDEO", "/card/SD_VIDEO/PRG001", "/card/SD_VIDEO/PRG002"}) {
+    files.AddFolder(folder);
+  }
+  for (const char* path : {"/card/SD_VIDEO/PRG001/MOV001.MOD", "/card/SD_VIDEO/PRG001/MOV002.MOD",
+                           "/card/SD_VIDEO/PRG002/MOV003.MOD"}) {
+    files.AddFile(path, "recording");
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Passes, EndOfPass,
@@ -145,8 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                AddRecordings(files, "/card/", 1);
                options.fromExtension.clear();
              },
-             {}, "No files with an empty extension were found in /card/.", "Copying Complete",
-             true},
+             {},
+             "No files with an empty extension were found in /card/. /card/ holds 1 .MPG "
+             "recording: type MPG as the extension to copy.",
+             "Copying Complete", true},
         Case{"IgnoredAndSpecialFilesSkipped",
              [](FakeFileHost& files, vidmend::CopyOptions&) {
                AddRecordings(files, "/card/", 6);
@@ -220,6 +243,49 @@ INSTANTIATE_TEST_SUITE_P(
                }
              },
              {}, "Done", "Copying Complete", false},
+        Case{"CardImportedAgain",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 3);
+               AddCopiesAtHome(files, 3);
+             },
+             {}, "Done. 3 files were already copied.", "Copying Complete", false},
+        Case{"OneAlreadyCopied",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 3);
+               AddCopiesAtHome(files, 1);
+             },
+             {}, "Done. 2 files were copied; 1 was already copied.", "Copying Complete", false},
+        Case{"AlreadyCopiedAndOneSkipped",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 5);
+               AddCopiesAtHome(files, 4);
+               files.FailOn("OpenSource", "/card/MOV005.MPG", {kDenied});
+             },
+             {PromptAnswer::Ignore},
+             "0 of 5 files were copied. 4 were already copied. 1 was skipped: MOV005.MPG.",
+             "Copying Complete", true},
+        Case{"TheOneFileSkipped",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 1);
+               files.FailOn("OpenSource", "/card/MOV001.MPG", {kDenied});
+             },
+             {PromptAnswer::Ignore}, "0 of 1 file was copied. 1 was skipped: MOV001.MPG.",
+             "Copying Complete", true},
+        Case{"OtherKindOnTheCard",
+             [](FakeFileHost& files, vidmend::CopyOptions&) { AddModCard(files); }, {},
+             "No files with the extension \"mpg\" were found in /card/. SD_VIDEO/ holds 3 .MOD "
+             "recordings: type MOD as the extension to copy and mpg for the copies, and tick "
+             "\"Copy from subdirectories too\".",
+             "Copying Complete", true},
+        Case{"OtherKindInTheSourceFolderItself",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               files.AddFile("/card/00001.MTS", "recording");
+               options.copyFromSubDirs = true;
+             },
+             {},
+             "No files with the extension \"mpg\" were found in /card/ or its sub-folders. "
+             "/card/ holds 1 .MTS recording: type MTS as the extension to copy.",
+             "Copying Complete", true},
         Case{"SubFolderUnreadable",
              [](FakeFileHost& files, vidmend::CopyOptions& options) {
                options.copyFromSubDirs = true;

@@ -66,6 +66,25 @@ TEST_F(CardRunTest, ACardTreeIsCopiedByItsSidecarsTimeAndAspect) {
   EXPECT_NE(r.out.find("(time from MOV001.MOI; file time differs by 3 days)"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(", aspect 4:3->16:9 in "), std::string::npos) << r.out;
+  // One vocabulary: the file whose aspect was set had something to mend, and
+  // the summary counts it.
+  const std::string wideLine = r.out.substr(r.out.find("MOV001.MOD -> "));
+  EXPECT_EQ(wideLine.substr(0, wideLine.find('\n')).find("nothing to correct"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("3 files copied, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 1 mended, "), std::string::npos) << r.out;
+  // A dry run tells the aspect beforehand; with --time-from=sidecar each
+  // recording whose own file time names it says so.
+  const std::string elsewhere = target + "-again";
+  MakeFolders(elsewhere);
+  const CliResult predicted =
+      Run({"-n", "-r", "-e", "MOD", "-t", "mpg", "--time-from=sidecar", source, elsewhere});
+  ASSERT_TRUE(predicted.exited && predicted.exitCode == 0) << Describe(predicted);
+  const std::string predictedLine = predicted.out.substr(predicted.out.find("MOV001.MOD -> "));
+  EXPECT_NE(predictedLine.substr(0, predictedLine.find('\n')).find(", aspect set to 16:9 where it differs)"),
+            std::string::npos)
+      << predicted.out;
+  EXPECT_EQ(CountOf(predicted.out, "(no sidecar: time from the file)"), 2) << predicted.out;
 
   // Without a sidecar a file is copied exactly as before the sidecars counted.
   for (const char* name : {"/20090627-093450.mpg", "/20090627-093550.mpg"}) {

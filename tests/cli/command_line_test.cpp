@@ -115,6 +115,32 @@ INSTANTIATE_TEST_SUITE_P(
                    l.options.createSubDirs = true;
                    l.options.dateFormat = kDateCompact;
                  }},
+        // A layout by name in the next word is the option's value; a folder
+        // named like no layout stays a folder.
+        GoodCase{"date_folders_short_separate_layout",
+                 {"-d", "dd-mm-yyyy", "SRC", "DST"},
+                 [](CommandLine& l) {
+                   l.options.createSubDirs = true;
+                   l.options.dateFormat = kDateDayMonthYear;
+                 }},
+        GoodCase{"date_folders_long_separate_layout",
+                 {"--date-folders", "yyyymmdd", "SRC", "DST"},
+                 [](CommandLine& l) {
+                   l.options.createSubDirs = true;
+                   l.options.dateFormat = kDateCompact;
+                 }},
+        GoodCase{"date_folders_in_a_cluster_then_a_layout",
+                 {"-rd", "mm-dd-yyyy", "SRC", "DST"},
+                 [](CommandLine& l) {
+                   l.options.copyFromSubDirs = l.options.createSubDirs = true;
+                   l.options.dateFormat = kDateMonthDayYear;
+                 }},
+        GoodCase{"date_folders_then_a_folder",
+                 {"-d", "yyyy", "DST"},
+                 [](CommandLine& l) {
+                   l.options.createSubDirs = true;
+                   l.options.fromDirectory = "yyyy";
+                 }},
         GoodCase{"combined_flags",
                  {"-rf", "SRC", "DST"},
                  [](CommandLine& l) { l.options.copyFromSubDirs = l.options.overwrite = true; }},
@@ -213,8 +239,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"only_a_source", {"SRC"}, "folder"},
         BadCase{"flags_but_no_folders", {"-r", "-f"}, "folder"},
         BadCase{"three_folders", {"SRC", "DST", "MORE"}, "MORE"},
-        BadCase{"separate_layout_name", {"-d", "dd-mm-yyyy", "SRC", "DST"},
-                "attaches to its option: -ddd-mm-yyyy or --date-folders=dd-mm-yyyy"},
         BadCase{"separate_layout_digit", {"-d", "2", "SRC", "DST"}, "-d2 or --date-folders=2"},
         BadCase{"empty_target_extension", {"-t", "", "SRC", "DST"}, "copies is empty"},
         BadCase{"target_extension_leaving_the_folder", {"-t", "x/../../gone", "SRC", "DST"},

@@ -217,7 +217,7 @@ TEST_F(CopyRunTest, CopyBeyondTheFileSizeLimitIsAFailedWrite) {
   const CliResult r = RunCli({"--on-error=abort", source, target}, scratch.path(),
                              CliStart{.fileSizeLimit = 256 * 1024});
   EXPECT_TRUE(r.exited && r.exitCode == 1) << Describe(r);
-  EXPECT_NE(r.err.find("error code 27 (File too large)"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.err.find("error code 27\n\nFile too large.\n"), std::string::npos) << Describe(r);
   EXPECT_NE(r.out.find("Aborted: 0 files copied"), std::string::npos) << Describe(r);
   EXPECT_EQ(TreeOf(target), Tree{});
 }

@@ -75,7 +75,7 @@ TEST_F(DryRunTest, ReadOnlyTargetMeetsTheWriteFailure) {
   const auto [dry, real] = RunBoth({"--on-error=abort", source, target});
   for (const CliResult* r : {&dry, &real}) {
     EXPECT_TRUE(r->exited && r->exitCode == 1) << Describe(*r);
-    EXPECT_NE(r->err.find("error code 30 (Read-only file system)"), std::string::npos)
+    EXPECT_NE(r->err.find("error code 30\n\nRead-only file system.\n"), std::string::npos)
         << Describe(*r);
   }
 }
@@ -107,7 +107,7 @@ TEST_F(DryRunTest, DateFolderNameHeldByAnotherEntry) {
     std::function<void()> hold;
     const char* says;
   } cases[] = {
-      {"a file", [&] { WriteFile(folder, "bytes"); }, "error code 20 (Not a directory)"},
+      {"a file", [&] { WriteFile(folder, "bytes"); }, "error code 20\n\nNot a directory.\n"},
       {"a link to nowhere", [&] { std::filesystem::create_symlink(target + "/gone", folder); },
        "error code 17 (File exists)"},
   };
@@ -132,7 +132,7 @@ TEST_F(DryRunTest, OverwriteMeetsAFolderAtTheName) {
   const auto [dry, real] = RunBoth({"-f", "--on-error=ignore", source, target});
   for (const CliResult* r : {&dry, &real}) {
     EXPECT_TRUE(r->exited && r->exitCode == 3) << Describe(*r);
-    EXPECT_NE(r->err.find("error code 21 (Is a directory)"), std::string::npos) << Describe(*r);
+    EXPECT_NE(r->err.find("error code 21\n\nIs a directory.\n"), std::string::npos) << Describe(*r);
   }
 }
 

@@ -278,7 +278,7 @@ TEST_F(CliRunTest, SecondImportOfACardFindsEveryCopyHome) {
                            "/2009-06-27/20090627-093350.mpg\n"),
             std::string::npos)
       << Describe(again);
-  EXPECT_NE(again.out.find("0 files copied, 0 bytes, 0 blocks corrected, 0 skipped, 0 without "
+  EXPECT_NE(again.out.find("0 files copied, 0 bytes, 0 mended, 0 skipped, 0 without "
                            "recording time, 2 already copied"),
             std::string::npos)
       << Describe(again);

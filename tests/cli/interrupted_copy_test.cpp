@@ -166,7 +166,7 @@ TEST_F(CliRunTest, CopyThatDoesNotFitIsSkippedWithoutTrace) {
 
   const CliResult r = Run({"--on-error=ignore", source, target});
   EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
-  EXPECT_NE(r.err.find("20090627-093350.mpg with error code 28 (No space left on device)"),
+  EXPECT_NE(r.err.find("20090627-093350.mpg with error code 28\n\nNo space left on device.\n"),
             std::string::npos)
       << Describe(r);
 

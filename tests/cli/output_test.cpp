@@ -86,17 +86,17 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
   const Case cases[] = {
       {"one file", {"a.mpg"}, {},
        {"(2.0 KB, corrected 1 block 720->704)\n",
-        "\n1 file copied, 2.0 KB, 1 block corrected, 0 skipped, 0 without recording time, "}},
+        "\n1 file copied, 2.0 KB, 1 mended, 0 skipped, 0 without recording time, "}},
       {"one file in a dry run", {"a.mpg"}, {"-n"}, {"\n1 file to copy, 2.0 KB, 0 skipped, "}},
       {"two files", {"a.mpg", "20100102-030405.mpg"}, {},
-       {"\n2 files copied, 4.1 KB, 2 blocks corrected, "}},
+       {"\n2 files copied, 4.1 KB, 2 mended, "}},
       {"files only below", {"x/a.mpg", "x/y/b.MPG", "c.txt"}, {},
-       {"0 files copied (2 in sub-folders: add -r), 0 bytes, 0 blocks corrected, "}},
+       {"0 files copied (2 in sub-folders: add -r), 0 bytes, 0 mended, "}},
       {"files only below in a dry run", {"x/a.mpg"}, {"-n"},
        {"0 files to copy (1 in sub-folders: add -r), 0 bytes, "}},
       {"nothing anywhere", {"c.txt"}, {}, {"0 files copied, 0 bytes, "}},
       {"copies home already", {"a.mpg", "x/b.mpg"}, {},
-       {"\n0 files copied, 0 bytes, 0 blocks corrected, 0 skipped, 0 without recording time, "
+       {"\n0 files copied, 0 bytes, 0 mended, 0 skipped, 0 without recording time, "
         "1 already copied, "},
        true},
   };
@@ -113,6 +113,52 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
     EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
     for (const std::string& text : c.says) {
       EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << Describe(r);
+    }
+  }
+}
+
+// A pass that met no file of its extension on a card of another kind of
+// recording says so with the fix, and leaves a recording behind: status 3.
+TEST_F(CliRunTest, NothingCopiedFromACardOfAnotherKindSaysTheFix) {
+  const std::string oneBlock = CamcorderPack(DisplayWidth::w720);
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::string> options;
+    std::string says;  // on standard error; empty: nothing of the kind
+    int status;
+  };
+  const Case cases[] = {
+      {"a card of MOD recordings", {"SD_VIDEO/PRG001/MOV001.MOD", "SD_VIDEO/PRG002/MOV002.mod"}, {},
+       "vidmend-cli: 0 files copied. SD_VIDEO/ holds 2 .MOD recordings: add -e MOD -t mpg -r\n", 3},
+      {"searched below already", {"SD_VIDEO/PRG001/MOV001.MOD"}, {"-r"},
+       "vidmend-cli: 0 files copied. SD_VIDEO/ holds 1 .MOD recording: add -e MOD -t mpg\n", 3},
+      {"in the source folder itself", {"00001.MTS"}, {"-q"},
+       "vidmend-cli: 0 files copied. SOURCE/ holds 1 .MTS recording: add -e MTS\n", 3},
+      {"nothing of a known kind", {"c.txt"}, {}, "", 0},
+      {"the copies already home", {"a.mpg"}, {}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(source);
+    std::filesystem::remove_all(target);
+    MakeFolders(target);
+    MakeFolders(source);
+    for (const std::string& file : c.files) {
+      MakeFolders((source + "/" + file).substr(0, (source + "/" + file).rfind('/')));
+      WriteFile(source + "/" + file, oneBlock, RecordedAt());
+    }
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {source, target});
+    if (c.files[0] == "a.mpg") ASSERT_EQ(Run(arguments).exitCode, 0);
+    const CliResult r = Run(arguments);
+    EXPECT_TRUE(r.exited && r.exitCode == c.status) << Describe(r);
+    std::string says = c.says;
+    if (const auto at = says.find("SOURCE"); at != std::string::npos) says.replace(at, 6, source);
+    if (says.empty()) {
+      EXPECT_EQ(r.err.find("0 files copied."), std::string::npos) << Describe(r);
+    } else {
+      EXPECT_NE(r.err.find(says), std::string::npos) << Describe(r);
     }
   }
 }
@@ -267,10 +313,14 @@ TEST(DisplayedPromptTest, DescribesTheCodeAndEscapesOnlyTheNames) {
   for (const Case& c : {
            Case{ReadFailurePrompt(name, 5), "Failed to read file " + escapedName +
                                                 " with error code 5 (Input/output error).\n\n"},
-           Case{WriteFailurePrompt(name, 30, false),
+           Case{WriteFailurePrompt(name, EEXIST, "File probably already exists."),
                 "Failed to write file " + escapedName +
-                    " with error code 30 (Read-only file system)\n\nFile probably"},
-           Case{WriteFailurePrompt(name, 13, true),
+                    " with error code 17 (File exists)\n\nFile probably already exists.\n\n"},
+           // The cause line says the system's text: the code is not described twice.
+           Case{WriteFailurePrompt(name, 30, "Read-only file system."),
+                "Failed to write file " + escapedName +
+                    " with error code 30\n\nRead-only file system.\n\nDo you"},
+           Case{WriteFailurePrompt(name, 13, ""),
                 "Failed to write file " + escapedName +
                     " with error code 13 (Permission denied)\n\nDo you"},
            Case{CreationTimeReadPrompt(name, 2),
@@ -314,7 +364,7 @@ TEST(TerminalUserTest, MeanRateLeavesOutTheTimeAtQuestions) {
   user.FileFinished(report);
   user.PrintSummary(cli::PassEnd::Finished, std::chrono::seconds(20));
   for (const int fd : {answers[0], outFd, errFd}) ::close(fd);
-  EXPECT_NE(ReadFile(printed).find("1 file copied, 1.0 GB, 0 blocks corrected, 0 skipped, "
+  EXPECT_NE(ReadFile(printed).find("1 file copied, 1.0 GB, 0 mended, 0 skipped, "
                                    "0 without recording time, 20.0 s, 100.0 MB/s\n"),
             std::string::npos)
       << ReadFile(printed);
@@ -329,9 +379,9 @@ TEST(PromptCauseTest, NamesWhatTheCodeHides) {
   };
   for (const Case& c : {
            Case{ReadFailurePrompt("a.mpg", kSourceChanged), "the file changed while it was copied"},
-           Case{WriteFailurePrompt("b.mpg", kNameIsOpenSource, true),
+           Case{WriteFailurePrompt("b.mpg", kNameIsOpenSource, ""),
                 "the name is a source of this pass"},
-           Case{WriteFailurePrompt("c.mpg", EFBIG, false), ""},
+           Case{WriteFailurePrompt("c.mpg", EFBIG, "File too large."), ""},
            Case{ReadFailurePrompt("d.mpg", EIO), ""},
            Case{"no code at all", ""},
        }) {

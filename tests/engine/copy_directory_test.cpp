@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "CloseSource /card/a.mpg"}},
         PromptCase{"CreateTarget", kTarget, Answer::Abort, false, false,
                    "Failed to write file 20090627-093350.mpg with error code 5\n\n"
-                   "File probably already exists.\n\n",
+                   "Access is denied.\n\n",
                    {"CloseSource /card/a.mpg"}},
         PromptCase{"CreateTarget", kTarget, Answer::Ignore, true, false,
                    "Failed to write file 20090627-093350.mpg", {"CloseSource /card/a.mpg"}},
@@ -197,14 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A write that fails inside the copy: no copy under the name, Retry
         // starts the file again from its first byte.
         PromptCase{"Write", kTarget, Answer::Abort, false, false,
-                   "Failed to write file 20090627-093350.mpg with error code 5\n\nDo you",
+                   "Failed to write file 20090627-093350.mpg with error code 5\n\nAccess is denied.",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseSource /card/a.mpg"}},
         PromptCase{"Write", kTarget, Answer::Retry, true, true,
-                   "Failed to write file 20090627-093350.mpg with error code 5\n\nDo you",
+                   "Failed to write file 20090627-093350.mpg with error code 5\n\nAccess is denied.",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseTarget /out/20090627-093350.mpg",
                     "CloseSource /card/a.mpg"}},
         PromptCase{"CommitTarget", kTarget, Answer::Ignore, true, false,
-                   "Failed to write file 20090627-093350.mpg with error code 5\n\nDo you",
+                   "Failed to write file 20090627-093350.mpg with error code 5\n\nAccess is denied.",
                    {"CloseTarget /out/20090627-093350.mpg", "CloseSource /card/a.mpg"}},
         PromptCase{"Read", kA, Answer::Ignore, true, false,
                    "Failed to read file a.mpg with error code 5.",
@@ -354,6 +354,39 @@ TEST_F(CopyPass, RetryAfterTheExistingFileWasMovedAwayDoesNotRenameAgain) {
   EXPECT_EQ(files.madeFolders, std::vector<std::string>{"/out/2009-06-27"});
   EXPECT_EQ(files.CallsOf("CreateTarget").size(), 2u);
   EXPECT_EQ(files.Bytes("/out/2009-06-27/20090627-093350.mpg"), "x");
+}
+
+// The status line names the file a question is about, not the one before it.
+TEST(StatusLine, NamesTheFileOfEachQuestion) {
+  class LabelsAtQuestions : public ScriptedUser {
+   public:
+    std::vector<std::string> seen;  // "TARGET | SOURCE" at each question
+    PromptAnswer AskAbortRetryIgnore(const std::string& text) override {
+      seen.push_back(labels[kStatusTargetLabel] + " | " + labels[kStatusSourceLabel]);
+      return ScriptedUser::AskAbortRetryIgnore(text);
+    }
+  };
+  const struct {
+    const char* operation;
+    const char* path;
+    const char* seen;
+  } cases[] = {
+      {"OpenSource", "/card/b.mpg", " | b.mpg"},
+      {"CreateTarget", "/out/20090627-093450.mpg", "20090627-093450.mpg | b.mpg"},
+      {"Write", "/out/20090627-093450.mpg", "20090627-093450.mpg | b.mpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    FakeFileHost files;
+    AddCardAndOut(files);
+    files.AddFile("/card/a.mpg", "first", 1246095230);
+    files.AddFile("/card/b.mpg", "second", 1246095290);
+    files.FailOn(c.operation, c.path, {5});
+    LabelsAtQuestions user;
+    user.answers = {Answer::Ignore};
+    EXPECT_TRUE(CopyDirectory(Host{files, user}, CardToOut()));
+    EXPECT_EQ(user.seen, std::vector<std::string>{c.seen});
+  }
 }
 
 TEST_F(CopyPass, TwoRecordingsOfTheSameSecondNeverReplaceEachOther) {

@@ -309,6 +309,18 @@ class FakeFileHost : public FileHost {
     files_.erase(file);
   }
   ErrorCode LastError() const override { return error_; }
+  // Windows' numbers and texts for the codes the fake gives itself.
+  std::string ErrorText(ErrorCode code) const override {
+    switch (code) {
+      case 3: return "The system cannot find the path specified";
+      case 5: return "Access is denied";
+      case 23: return "Data error (cyclic redundancy check)";
+      case 80: return "The file exists";
+      case 123: return "The filename, directory name, or volume label syntax is incorrect";
+      default: return "error " + std::to_string(code);
+    }
+  }
+  bool IsNameTaken(ErrorCode code) const override { return code == 80; }
   std::optional<CalendarTime> LocalTime(std::int64_t timeCreate) const override {
     return CalendarFromSeconds(timeCreate);
   }

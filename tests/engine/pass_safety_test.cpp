@@ -170,7 +170,8 @@ TEST_F(PassSafety, ANameThatWouldLeaveTheTargetMeetsTheWriteFailurePrompt) {
 
   ASSERT_EQ(user.prompts.size(), 2u);
   EXPECT_EQ(user.prompts[0].rfind("Failed to write file 20090627-093350.x/../../gone with "
-                                  "error code 123\n\nFile probably already exists.",
+                                  "error code 123\n\nThe filename, directory name, or volume "
+                                  "label syntax is incorrect.\n\n",
                                   0),
             0u);
   EXPECT_TRUE(files.CallsOf("CreateTarget").empty());

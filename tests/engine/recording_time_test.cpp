@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -63,6 +64,8 @@ TEST(RecordingTime, TakesTheCameraClockAndSaysWhenTheFileDisagreesBeyondAZoneOff
       {TimeFrom::Sidecar, Side::None, 0, camera, false, "no sidecar: time from the file"},
       {TimeFrom::Sidecar, Side::Invalid, std::nullopt, "none", false,
        "MOV001.MOI ignored: size field 512, file 300 bytes"},
+      {TimeFrom::Sidecar, Side::Invalid, 3 * d, "2009-06-30 09:33:50", false,
+       "MOV001.MOI ignored: size field 512, file 300 bytes; time from the file"},
       {TimeFrom::File, Side::Valid, 3 * d, "2009-06-30 09:33:50", false, ""},
       {TimeFrom::File, Side::Valid, std::nullopt, "none", false, ""},
   };
@@ -88,6 +91,32 @@ TEST(RecordingTime, CalendarFieldsCountBackToTheirSeconds) {
                                std::int64_t{-2208988800}, std::int64_t{631152000}}) {
     EXPECT_EQ(SecondsFromCalendar(CalendarFromSeconds(seconds)), seconds);
   }
+}
+
+// A zone one hour east that goes to two hours at change and back to one
+// hour at back (both UTC moments).
+TEST(RecordingTime, WallClockMeetsItsMomentAcrossAChangeOfRules) {
+  constexpr std::int64_t change = 1000000, back = 2000000;
+  const OffsetAtMoment offsetAt = [&](std::int64_t utc) -> std::int64_t {
+    return utc >= change && utc < back ? 7200 : 3600;
+  };
+  const struct {
+    const char* label;
+    std::int64_t wallClock;
+    std::int64_t moment;
+  } cases[] = {
+      {"before the change", change + 3600 - 1, change - 1},
+      {"after the change", change + 7200, change},
+      {"the skipped hour, at the offset before it", change + 3600 + 1800, change + 1800},
+      {"the hour read twice: its first moment", back + 3600 + 1800, back - 1800},
+      {"after the clocks went back", back + 3600 + 3600, back + 3600},
+      {"far from any change", 5000000, 5000000 - 3600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(MomentOfWallClock(c.wallClock, offsetAt), c.moment);
+  }
+  EXPECT_EQ(MomentOfWallClock(INT64_MAX, offsetAt), INT64_MAX);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(VerifiedCopy, ACopyThatReadsBackOtherwiseNeverKeepsTheName) {
 
     ASSERT_EQ(asked.prompts.size(), 1u);
     EXPECT_EQ(asked.prompts[0].rfind("Failed to write file 20090627-093350.mpg with error code "
-                                     "23\n\nDo you",
+                                     "23\n\nData error (cyclic redundancy check).\n\nDo you",
                                      0),
               0u);
     EXPECT_EQ(host.Exists(kTarget), c.copyExists);

@@ -51,6 +51,12 @@ case $check in
       [[ -f $file ]] || fail "no man page $page(1)"
       warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
       [[ -z $warnings ]] || fail "$page(1) renders with warnings: $warnings"
+      warnings=$(zcat "$file" | groff -ww -z -man 2>&1)
+      [[ -z $warnings ]] || fail "$page(1) gives groff warnings: $warnings"
+      # A request glued to the end of a text line is no request: the entry
+      # that should begin there runs into the one before it.
+      glued=$(zgrep -nE '[^[:space:]]\.(TP|PP|LP|IP|SH|SS|RS|RE)$' "$file") &&
+        fail "$page(1) has a request at the end of a text line: $glued"
       for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES EXAMPLES; do
         zgrep -q "^\.SH \"\\?$section\"\\?$" "$file" || fail "$page(1) has no $section section"
       done

@@ -23,7 +23,7 @@ std::ostream& operator<<(std::ostream& out, const FileTime& time) {
 namespace {
 
 TimeZoneSources NoMounts() {
-  return {[] { return std::string(); }, [] { return std::int64_t{0}; }, [] { return 0; }};
+  return {[] { return std::string(); }, [](std::int64_t) { return std::int64_t{0}; }, [] { return 0; }};
 }
 
 constexpr std::int64_t kSecondsPerYear = 31'556'952;  // on average

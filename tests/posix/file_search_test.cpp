@@ -23,7 +23,7 @@ namespace vidmend {
 namespace {
 
 TimeZoneSources NoMounts() {
-  return {[] { return std::string(); }, [] { return std::int64_t{0}; }, [] { return 0; }};
+  return {[] { return std::string(); }, [](std::int64_t) { return std::int64_t{0}; }, [] { return 0; }};
 }
 
 std::set<std::string> SearchNames(PosixFileHost& host, const std::string& pattern) {

@@ -27,7 +27,7 @@ using testing::ListFolder;
 using testing::ReadFile;
 
 TimeZoneSources NoMounts() {
-  return {[] { return std::string(); }, [] { return std::int64_t{0}; }, [] { return 0; }};
+  return {[] { return std::string(); }, [](std::int64_t) { return std::int64_t{0}; }, [] { return 0; }};
 }
 
 ErrorCode Errno(int error) { return static_cast<ErrorCode>(error); }
