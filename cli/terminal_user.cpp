@@ -34,6 +34,17 @@ std::string TimePart(const FileReport& report) {
   return report.timeNote.empty() ? "" : " (" + Escaped(report.timeNote) + ")";
 }
 
+// The source of a line: its file, or the parts of a shot joined into one
+// copy, "00001.MTS + 00002.MTS".
+std::string SourcePart(const FileReport& report) {
+  if (report.joinedParts.empty()) return Escaped(report.sourcePath);
+  std::string text;
+  for (const std::string& part : report.joinedParts) {
+    text += (text.empty() ? "" : " + ") + Escaped(part);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string HumanSize(std::uint64_t bytes) {
@@ -130,7 +141,7 @@ void TerminalUser::FileFinished(const FileReport& report) {
   ClearProgressLine();
   if (report.outcome == FileOutcome::Skipped) {
     ++totals_.skipped;
-    err_.Write("skipped " + Escaped(report.sourcePath) + "\n");
+    err_.Write("skipped " + SourcePart(report) + "\n");
     return;
   }
   if (report.outcome == FileOutcome::Aborted) return;
@@ -141,7 +152,7 @@ void TerminalUser::FileFinished(const FileReport& report) {
   totals_.corrected += report.corrected720 + report.corrected540Aspect + report.corrected540;
   if (!report.creationTimeSet && !dryRun_) ++totals_.withoutTime;
   if (quiet_) return;
-  const std::string names = Escaped(report.sourcePath) + " -> " + Escaped(report.targetPath);
+  const std::string names = SourcePart(report) + " -> " + Escaped(report.targetPath);
   if (dryRun_) {
     out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + AspectPart(report) + ")" +
                TimePart(report) + "\n");
@@ -159,7 +170,7 @@ void TerminalUser::AlreadyCopied(const FileReport& report) {
   ++progress_.fileNumber;
   bytesOfFilesDone_ += report.bytes;
   if (quiet_) return;
-  out_.Write("already copied: " + Escaped(report.sourcePath) + " = " +
+  out_.Write("already copied: " + SourcePart(report) + " = " +
              Escaped(report.targetPath) + "\n");
 }
 

@@ -8,6 +8,7 @@
 #include "formats/picture_format.h"
 #include "prompts.h"
 #include "recording_sidecar.h"
+#include "source_parts.h"
 #include "target_name.h"
 
 namespace vidmend {
@@ -114,18 +115,18 @@ std::optional<PromptAnswer> OpenFoundSource(const Host& host, const std::string&
 // Copies source into target, correcting every block; a source read before is
 // rewound first (a pipe, which cannot be, is read only once).
 std::optional<StreamFailure> Stream(const Host& host, PassState& state,
-                                    FileHandle source, bool readBefore, FileHandle target,
+                                    SourceParts& source, bool readBefore, FileHandle target,
                                     FileReport& report) {
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 = 0;
   state.written.Reset();
   ChunkMender mender(state.aspect);
-  if (readBefore && !files.Rewind(source)) {
+  if (readBefore && !source.Rewind()) {
     return StreamFailure{StreamFailure::Reading, files.LastError()};
   }
   for (;;) {
     std::size_t filled = 0;
-    if (!FillChunk(files, source, state.chunk, filled)) {
+    if (!source.Fill(state.chunk, filled)) {
       return StreamFailure{StreamFailure::Reading, files.LastError()};
     }
     if (filled == 0) break;
@@ -140,6 +141,7 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state,
     if (filled < state.chunk.size()) break;
   }
   report.aspectNote = mender.AspectNote();
+  state.transportStream = mender.TransportStream();
   return std::nullopt;
 }
 
@@ -197,10 +199,10 @@ std::optional<PromptAnswer> CreateCopy(const Host& host, const TargetPath& targe
 
 // The user's answer to a copy that ended before it was whole.
 PromptAnswer AskAboutFailure(const Host& host, const StreamFailure& failure,
-                             const FindEntry& entry, const TargetPath& target) {
+                             const SourceParts& source, const TargetPath& target) {
   switch (failure.kind) {
     case StreamFailure::Reading:
-      return Ask(host, ReadFailurePrompt(entry.name, failure.code));
+      return Ask(host, ReadFailurePrompt(source.PartName(), failure.code));
     case StreamFailure::Writing:
       return Ask(host, WriteFailurePrompt(target.baseName, failure.code, true));
     case StreamFailure::Stopped: break;
@@ -248,7 +250,7 @@ std::optional<PromptAnswer> CarryTime(const Host& host, const PassState& state,
 // could not replace, so Retry always starts afresh.
 std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
                                       const FindEntry& entry, const TargetPath& target,
-                                      bool overwrite, FileHandle source,
+                                      bool overwrite, SourceParts& source,
                                       ScopedFile& copy, FileReport& report) {
   FileHost& files = host.files;
   for (bool readBefore = false;; readBefore = true) {
@@ -265,7 +267,9 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
         Stream(host, state, source, readBefore, created, report);
     if (!failure && state.checks.verify) failure = VerifyCopy(host, state, created);
     std::optional<PromptAnswer> timeAnswer;
-    if (!failure) timeAnswer = CarryTime(host, state, entry, target, source, created, report);
+    if (!failure) {
+      timeAnswer = CarryTime(host, state, entry, target, source.First(), created, report);
+    }
     if (timeAnswer == PromptAnswer::Abort) return PromptAnswer::Abort;  // the copy goes unnamed
     // Ignore keeps a copy without its time, but never in place of the file
     // that stands under its name: that one stays, and the source is skipped.
@@ -282,7 +286,7 @@ std::optional<PromptAnswer> WriteCopy(const Host& host, PassState& state,
       return std::nullopt;
     }
     attempt.Close();  // nothing is left of a failed attempt before the question
-    const PromptAnswer answer = AskAboutFailure(host, *failure, entry, target);
+    const PromptAnswer answer = AskAboutFailure(host, *failure, source, target);
     if (answer != PromptAnswer::Retry) return answer;
   }
 }
@@ -309,39 +313,49 @@ void RememberCopy(FileHost& files, PassState& state, const TargetPath& target) {
 }  // namespace
 
 FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& state,
-                      const FindEntry& found) {
+                      const FindEntry& found, const ShotPlan& shot) {
   FileHost& files = host.files;
-  FindEntry entry = found;
+  std::vector<FindEntry> parts = {found};
+  parts.insert(parts.end(), shot.laterParts.begin(), shot.laterParts.end());
   FileReport report;
-  report.sourcePath = options.fromDirectory + entry.name;
+  std::vector<std::string> sourcePaths;
+  for (const FindEntry& part : parts) sourcePaths.push_back(options.fromDirectory + part.name);
+  report.sourcePath = sourcePaths.front();
+  if (parts.size() > 1) report.joinedParts = sourcePaths;
   const auto finish = [&](FileOutcome outcome) {
     report.outcome = outcome;
     host.user.FileFinished(report);
     return outcome;
   };
 
-  FileHandle opened = kInvalidHandle;
-  if (auto answer = OpenFoundSource(host, options.fromDirectory, entry, opened)) {
-    return finish(OutcomeOf(*answer));
+  SourceParts source(files);
+  for (FindEntry& part : parts) {
+    FileHandle opened = kInvalidHandle;
+    if (auto answer = OpenFoundSource(host, options.fromDirectory, part, opened)) {
+      return finish(OutcomeOf(*answer));
+    }
+    source.Add(opened, part.name);
   }
-  ScopedFile source(files, opened);
+  const FindEntry& entry = parts.front();
 
   const SidecarFacts facts =
       state.sidecars.Of(files, options.fromDirectory, entry, options.timeFrom,
                         options.forcedAspect, EntryLocalTime(files, entry));
   report.timeNote = facts.time.note;
+  if (!shot.note.empty()) report.timeNote += (report.timeNote.empty() ? "" : "; ") + shot.note;
   state.aspect = facts.aspect;
   state.copyTime.reset();
-  if (facts.time.fromSidecar) state.copyTime = facts.time.time;
+  if (facts.time.fromSidecar || facts.time.fromStream) state.copyTime = facts.time.time;
   TargetPath target = BuildTargetPath(files, options, entry, facts.time.time);
   if (!options.overwrite) {
     // A card imported again: a copy already at home stays as it is.
-    const CopyPlace place = PlaceCopy(host, report.sourcePath, target, options.keepBoth,
+    const CopyPlace place = PlaceCopy(host, sourcePaths, target, options.keepBoth,
                                       state.chunk.size(), state.copiesMade, state.aspect);
     target = place.target;
     if (place.alreadyCopied) {
       report.targetPath = target.path;
-      report.bytes = entry.size;
+      report.bytes = 0;
+      for (const FindEntry& part : parts) report.bytes += part.size;
       RememberCopy(files, state, target);
       host.user.AlreadyCopied(report);
       return FileOutcome::Copied;  // by an earlier run
@@ -351,9 +365,11 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   const bool overwrite = options.overwrite && MayReplace(files, state, target.path);
 
   ScopedFile copy(files, kInvalidHandle);
-  if (auto answer = WriteCopy(host, state, entry, target, overwrite, source.get(), copy,
-                              report)) {
+  if (auto answer = WriteCopy(host, state, entry, target, overwrite, source, copy, report)) {
     return finish(OutcomeOf(*answer));
+  }
+  if (state.transportStream && options.forcedAspect) {
+    report.aspectNote = kAspectNotForTransportStream;
   }
   RememberCopy(files, state, target);
   return finish(FileOutcome::Copied);

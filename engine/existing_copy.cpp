@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mended_chunk.h"
+#include "source_parts.h"
 
 namespace vidmend {
 namespace {
@@ -14,7 +15,7 @@ constexpr int kMostNumberedNames = 9999;
 
 // Reads both files to their ends; true where the existing one holds exactly
 // the mended bytes of the source.
-bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
+bool SameBytes(const Host& host, SourceParts& source, FileHandle existing,
                std::size_t chunkSize, std::optional<DisplayAspect> aspect) {
   ChunkMender mender(aspect);
   std::vector<std::uint8_t> mended(chunkSize);
@@ -22,7 +23,7 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
   for (;;) {
     std::size_t mendedSize = 0;
     std::size_t storedSize = 0;
-    if (!FillChunk(host.files, source, mended, mendedSize) ||
+    if (!source.Fill(mended, mendedSize) ||
         !FillChunk(host.files, existing, stored, storedSize) || mendedSize != storedSize) {
       return false;
     }
@@ -36,7 +37,7 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
 
 }  // namespace
 
-ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
+ExistingFile CompareWithCopy(const Host& host, const std::vector<std::string>& sourcePaths,
                              const std::string& path, std::size_t chunkSize,
                              const std::set<std::string>& copiesMade,
                              std::optional<DisplayAspect> aspect) {
@@ -46,22 +47,23 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
   // Neither the source itself (a folder copied into itself) nor the copy of
   // another source of this pass (two recordings of one second) was copied
   // from it.
-  if (identity == files.Identity(sourcePath) || copiesMade.count(identity)) {
-    return ExistingFile::Other;
+  if (copiesMade.count(identity)) return ExistingFile::Other;
+  for (const std::string& sourcePath : sourcePaths) {
+    if (identity == files.Identity(sourcePath)) return ExistingFile::Other;
   }
   // A link holds no copy: the file it leads to may go at any time.
   if (files.IsLink(path)) return ExistingFile::Other;
   const FileHandle existing = files.OpenSource(path);
   if (existing == kInvalidHandle) return ExistingFile::Other;
-  // A handle of its own reads the source, so the pass's stays where it is.
-  const FileHandle source = files.OpenSource(sourcePath);
+  // Handles of its own read the source, so the pass's stay where they are.
+  SourceParts source(files);
   bool same = false;
-  if (source != kInvalidHandle) {
-    const auto sourceSize = files.SizeOf(source);
+  if (source.OpenAll(sourcePaths)) {
+    const auto sourceSize = source.Size();
     const auto existingSize = files.SizeOf(existing);
     same = (!sourceSize || !existingSize || *sourceSize == *existingSize) &&
            SameBytes(host, source, existing, chunkSize, aspect);
-    files.CloseFile(source);
+    source.Close();
   }
   files.CloseFile(existing);
   return same ? ExistingFile::SameAsCopy : ExistingFile::Other;
@@ -78,14 +80,15 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
   return numbered;
 }
 
-CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
+CopyPlace PlaceCopy(const Host& host, const std::vector<std::string>& sourcePaths,
+                    const TargetPath& target,
                     bool keepBoth, std::size_t chunkSize,
                     const std::set<std::string>& copiesMade,
                     std::optional<DisplayAspect> aspect) {
   CopyPlace place{target, false};
   for (int number = 1; !host.user.StopRequested(); ++number) {
     const ExistingFile existing =
-        CompareWithCopy(host, sourcePath, place.target.path, chunkSize, copiesMade, aspect);
+        CompareWithCopy(host, sourcePaths, place.target.path, chunkSize, copiesMade, aspect);
     if (existing == ExistingFile::SameAsCopy) {
       place.alreadyCopied = true;
       return place;

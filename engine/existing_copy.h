@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "formats/display_ratio.h"
 #include "host.h"
@@ -20,12 +21,13 @@ enum class ExistingFile {
   Other,       // anything else, or a file that could not be read to the end
 };
 
-// Compares what stands at path with the mended bytes of the source at
-// sourcePath, chunk by chunk through the host's reads (the source opened
-// afresh): sizes first, so a file of another size is never read. A copy that
+// Compares what stands at path with the mended bytes of the source, the files
+// at sourcePaths one after the other (a shot's parts, or one file), chunk by
+// chunk through the host's reads (the source opened afresh): sizes first, so
+// a file of another size is never read. A copy that
 // this pass made (by identity, in copiesMade) is another recording's: Other.
 // aspect is the one the copy's sequence headers are set to, where they are.
-ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
+ExistingFile CompareWithCopy(const Host& host, const std::vector<std::string>& sourcePaths,
                              const std::string& path, std::size_t chunkSize,
                              const std::set<std::string>& copiesMade,
                              std::optional<DisplayAspect> aspect = std::nullopt);
@@ -40,7 +42,8 @@ struct CopyPlace {
   TargetPath target;
   bool alreadyCopied = false;
 };
-CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const TargetPath& target,
+CopyPlace PlaceCopy(const Host& host, const std::vector<std::string>& sourcePaths,
+                    const TargetPath& target,
                     bool keepBoth, std::size_t chunkSize,
                     const std::set<std::string>& copiesMade,
                     std::optional<DisplayAspect> aspect = std::nullopt);

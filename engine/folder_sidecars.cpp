@@ -1,20 +1,8 @@
 #include "folder_sidecars.h"
 
-#include <algorithm>
-#include <cctype>
+#include "name_parts.h"
 
 namespace vidmend {
-namespace {
-
-std::string BaseName(const std::string& name) { return name.substr(0, name.rfind('.')); }
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
 
 bool FolderSidecars::Load(FileHost& files, const std::string& folder) {
   byBaseName_.clear();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/transport_stream.h"
 #include "kept_times.h"
+#include "mended_chunk.h"
 #include "formats/picture_format.h"
 
 namespace vidmend {
@@ -70,7 +72,9 @@ class Examination {
       return report_;
     }
     report_.status = StatusOfBlocks();
-    if (mending_) {
+    if (mending_ && report_.transportStream) {
+      report_.aspectNote = kAspectNotForTransportStream;
+    } else if (mending_) {
       report_.headers = mending_->Counts();
       report_.aspectNote = mending_->Summary();
     }
@@ -139,6 +143,10 @@ class Examination {
         return FailWithSystemReason();
       }
       if (count == 0) return FailChanged();  // it shrank
+      if (offset == 0) {
+        report_.transportStream = FindPacketLayout({chunk.data(), count}).has_value();
+        if (report_.transportStream) return true;
+      }
       if (!ExamineChunk(offset, chunk.data(), count)) return false;
       offset += count;
     }

@@ -36,6 +36,9 @@ struct CopyOptions {
   // The aspect that every sequence header of every recording is set to;
   // empty: the one its sidecar tells, where it has a valid one.
   std::optional<DisplayAspect> forcedAspect;
+  // Each file of a shot that the camera split across files copied apart,
+  // named after its own time, instead of the shot joined into one copy.
+  bool keepParts = false;
 };
 
 // Checks of each copy beyond the copy pass's own.
