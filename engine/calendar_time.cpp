@@ -58,6 +58,12 @@ std::int64_t SecondsFromCalendar(const CalendarTime& time) {
   return days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
 }
 
+int DaysInMonth(std::int64_t year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 std::string CalendarText(const CalendarTime& time) {
   char text[64];
   std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",

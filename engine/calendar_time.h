@@ -16,6 +16,13 @@ struct CalendarTime {
   int second = 0;
 };
 
+// The years a camera's clock is believed in.
+inline constexpr int kFirstCameraYear = 1990;
+inline constexpr int kLastCameraYear = 2099;
+
+// 28 to 31, by the proleptic Gregorian calendar; month 1-12.
+int DaysInMonth(std::int64_t year, int month);
+
 // The UTC calendar fields of seconds since 1970-01-01 00:00:00; negative counts
 // are the times before it. Valid for every count whose year fits in 64 bits.
 CalendarTime CalendarFromSeconds(std::int64_t seconds);

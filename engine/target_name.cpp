@@ -28,12 +28,6 @@ std::string DatedName(const CalendarTime& t, const std::string& toExtension) {
   return fields + toExtension;
 }
 
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 // True where name begins with a date of the calendar as yyyymmdd, the year of
 // four digits from 1000 on: the date the date folder can be cut from.
 bool BeginsWithDate(const std::string& name) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "calendar_time.h"
+#include "nal_units.h"
 #include "transport_stream.h"
 
 namespace vidmend {
@@ -40,6 +41,43 @@ struct CameraClock {
 // "+09:00", "-05:30", "+01:00 daylight saving".
 std::string ZoneText(const RecordedZone& zone);
 
+// The zone as the camera codes it in its zone byte: 0x20 west of UTC, bits
+// 0x1E the hours, 0x01 half an hour more, 0x40 daylight saving; 0xFF none.
+std::optional<RecordedZone> ZoneOfByte(std::uint8_t zoneByte);
+
+// The clock in the payload of a user-data-unregistered SEI message: empty
+// where the payload is no MDPM or holds no date and time (tags 0x18 and
+// 0x19), else the clock, or why its fields are no time.
+std::optional<CameraClock> ClockOfUserData(std::span<const std::uint8_t> payload);
+
+// The most of one SEI unit that is read; the clock lies in its first bytes.
+inline constexpr std::size_t kMaxSeiUnitBytes = 64 * 1024;
+
+// Finds the camera's clock in an H.264 elementary stream fed in order in
+// pieces of any size: the first MDPM with a date and time, in whichever SEI
+// unit, and after whichever other messages, it comes.
+class H264ClockReader {
+ public:
+  H264ClockReader();
+  H264ClockReader(const H264ClockReader&) = delete;
+  H264ClockReader& operator=(const H264ClockReader&) = delete;
+
+  // True once the clock was found (valid or not).
+  bool Feed(std::span<const std::uint8_t> bytes);
+  // Reads the SEI unit the stream ends with, if any.
+  void Finish();
+  // The clock found, or empty.
+  const std::optional<CameraClock>& Clock() const { return clock_; }
+  std::uint64_t SeiUnitCount() const { return seiUnits_; }
+
+ private:
+  void ReadSeiUnit(std::span<const std::uint8_t> payload);
+
+  NalUnitReader units_;
+  std::optional<CameraClock> clock_;
+  std::uint64_t seiUnits_ = 0;
+};
+
 // Finds the camera's clock in a recording's first bytes, fed in order in
 // pieces of any size. Feed says when to stop: the clock was found, or the
 // bytes cannot hold one (not a transport stream, no H.264 video). A caller
@@ -53,7 +91,8 @@ class CameraClockReader {
 
   // True once nothing more is to be learned.
   bool Feed(std::span<const std::uint8_t> bytes);
-  // What the bytes fed so far told; its problem says why there is no clock.
+  // What the bytes fed so far told; its problem says why there is no clock
+  // ("no transport stream", "MPEG-2 video holds no camera clock").
   CameraClock Result() const;
   // The video coding of the stream, where the bytes named it.
   VideoCoding Coding() const;

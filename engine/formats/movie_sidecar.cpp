@@ -19,22 +19,12 @@ constexpr std::size_t kDuration = 0x0E;      // u32, milliseconds
 constexpr std::size_t kVideoFormat = 0x80;   // high nibble TV system, low nibble aspect
 constexpr std::size_t kAudioCodec = 0x84;    // u16
 
-constexpr int kFirstYear = 1990;
-constexpr int kLastYear = 2099;
-
 std::uint32_t Big16(const std::uint8_t* at) {
   return static_cast<std::uint32_t>(at[0]) << 8 | at[1];
 }
 
 std::uint32_t Big32(const std::uint8_t* at) {
   return Big16(at) << 16 | Big16(at + 2);
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 DisplayAspect AspectOf(std::uint8_t videoFormat) {
@@ -101,9 +91,9 @@ MovieSidecar ParseMovieSidecar(std::span<const std::uint8_t> head, std::uint64_t
   const int hour = b[kHour];
   const int minute = b[kMinute];
   const std::uint32_t milliseconds = Big16(b + kMilliseconds);
-  if (year < kFirstYear || year > kLastYear) {
-    return Invalid("year " + std::to_string(year) + " outside " + std::to_string(kFirstYear) +
-                   "-" + std::to_string(kLastYear));
+  if (year < kFirstCameraYear || year > kLastCameraYear) {
+    return Invalid("year " + std::to_string(year) + " outside " + std::to_string(kFirstCameraYear) +
+                   "-" + std::to_string(kLastCameraYear));
   }
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
       minute > 59 || milliseconds >= 60000) {

@@ -24,7 +24,7 @@ fi
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-for target in sidecar program_stream block_correction; do
+for target in sidecar program_stream block_correction transport_stream camera_clock play_list; do
   seeds="$here/corpus/$target"
   found="$build/corpus/$target"
   mkdir -p "$found"
