@@ -27,7 +27,7 @@ SidecarFacts PassSidecars::Of(FileHost& files, const std::string& folder,
     if (!facts.aspect) facts.aspect = facts.sidecarAspect;
   }
   const MovieSidecar* read = sidecar ? &*sidecar : nullptr;
-  if (LooksAtStream(timeFrom, read)) facts.stream = ReadStreamClock(files, folder + entry.name);
+  if (LooksAtStream(timeFrom, entry.name, read)) facts.stream = ReadStreamClock(files, folder + entry.name);
   facts.time = ChooseRecordingTime(timeFrom, facts.sidecarName, read,
                                    facts.stream ? &*facts.stream : nullptr, fileTime);
   if (sidecars_.Error() != 0 && facts.time.note.empty()) {

@@ -38,9 +38,9 @@ std::string DifferenceText(std::int64_t seconds) {
   return Count(apart / kMinute, "minute");
 }
 
-bool LooksAtStream(TimeFrom mode, const MovieSidecar* sidecar) {
+bool LooksAtStream(TimeFrom mode, const std::string& name, const MovieSidecar* sidecar) {
   if (mode == TimeFrom::Stream) return true;
-  return mode == TimeFrom::Auto && (sidecar == nullptr || !sidecar->valid);
+  return mode == TimeFrom::Auto && IsAvchdName(name) && (sidecar == nullptr || !sidecar->valid);
 }
 
 RecordingTime ChooseRecordingTime(TimeFrom mode, const std::string& sidecarName,

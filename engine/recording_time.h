@@ -35,9 +35,10 @@ RecordingTime ChooseRecordingTime(TimeFrom mode, const std::string& sidecarName,
                                   const MovieSidecar* sidecar, const StreamClock* stream,
                                   const std::optional<CalendarTime>& fileTime);
 
-// Whether the clock in a recording's own bytes is to be looked for, once its
-// sidecar (nullptr where it has none) is known.
-bool LooksAtStream(TimeFrom mode, const MovieSidecar* sidecar);
+// Whether the clock in the own bytes of the recording named name is to be
+// looked for, once its sidecar (nullptr where it has none) is known: asked
+// for, or an AVCHD recording without a valid sidecar.
+bool LooksAtStream(TimeFrom mode, const std::string& name, const MovieSidecar* sidecar);
 
 // "3 days", "1 hour", "17 minutes": a difference of seconds in its largest
 // whole unit.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "name_parts.h"
+
 namespace vidmend {
 namespace {
 
@@ -33,6 +35,13 @@ StreamClock FindStreamClock(const ReadPiece& read) {
   }
   found.clock = reader.Result();
   return found;
+}
+
+bool IsAvchdName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = LowerCase(name.substr(dot + 1));
+  return extension == "mts" || extension == "m2ts";
 }
 
 StreamClock ReadStreamClock(FileHost& files, const std::string& path) {

@@ -31,6 +31,10 @@ using ReadPiece = std::function<bool(std::uint8_t* buffer, std::size_t capacity,
 // with the problem "cannot be read".
 StreamClock FindStreamClock(const ReadPiece& read);
 
+// True for the name of an AVCHD recording (.MTS, .M2TS, any case), whose
+// camera writes its clock into the stream.
+bool IsAvchdName(const std::string& name);
+
 // The same for the file at path, opened through files for this alone.
 StreamClock ReadStreamClock(FileHost& files, const std::string& path);
 
