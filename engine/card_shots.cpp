@@ -5,6 +5,7 @@
 #include <set>
 
 #include "formats/play_list.h"
+#include "mended_chunk.h"
 #include "name_parts.h"
 
 namespace vidmend {
@@ -34,10 +35,8 @@ bool ListEntries(FileHost& files, const std::string& pattern, std::vector<FindEn
 
 // The last name of folder, a path ending in separator.
 std::string LastName(const std::string& folder, char separator) {
-  const std::size_t end = folder.size() - 1;
-  const std::size_t cut = folder.rfind(separator, end - 1);
-  return folder.substr(cut == std::string::npos ? 0 : cut + 1,
-                       end - (cut == std::string::npos ? 0 : cut + 1));
+  const std::string inside = folder.substr(0, folder.size() - 1);
+  return inside.substr(inside.rfind(separator) + 1);  // from the start where none
 }
 
 // The bytes of a playlist; empty where it cannot be read or is too large.
@@ -46,17 +45,12 @@ std::optional<std::vector<std::uint8_t>> ReadPlayList(FileHost& files, const std
   if (size > kMostPlayListBytes) return std::nullopt;
   const FileHandle file = files.OpenSource(path);
   if (file == kInvalidHandle) return std::nullopt;
+  // One byte more than the search saw shows a file that grew meanwhile.
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
   std::size_t filled = 0;
-  bool failed = false;
-  while (filled < bytes.size()) {
-    std::size_t count = 0;
-    failed = !files.Read(file, bytes.data() + filled, bytes.size() - filled, count);
-    if (failed || count == 0) break;
-    filled += count;
-  }
+  const bool read = FillChunk(files, file, bytes, filled);
   files.CloseFile(file);
-  if (failed || filled > size) return std::nullopt;
+  if (!read || filled > size) return std::nullopt;
   bytes.resize(filled);
   return bytes;
 }
