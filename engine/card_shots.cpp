@@ -83,7 +83,11 @@ void PassShots::Load(FileHost& files, const std::string& folder, const std::stri
   std::vector<FindEntry> recordings;
   ListEntries(files, folder + "*." + extension, recordings);
   std::map<std::string, FindEntry> byClip;
-  for (const FindEntry& entry : recordings) byClip.emplace(LowerCase(BaseName(entry.name)), entry);
+  // Only a regular file can be a part: a pipe or a device named like one is
+  // never opened, and so is a part missing.
+  for (const FindEntry& entry : recordings) {
+    if (entry.kind == EntryKind::File) byClip.emplace(LowerCase(BaseName(entry.name)), entry);
+  }
 
   for (const FindEntry& list : playLists) {
     if (list.kind != EntryKind::File) continue;

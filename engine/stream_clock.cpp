@@ -34,6 +34,7 @@ StreamClock FindStreamClock(const ReadPiece& read) {
     if (reader.Feed({piece.data(), count})) break;
   }
   found.clock = reader.Result();
+  if (!found.transportStream && found.bytesRead > 0) found.clock.problem = "not a transport stream";
   return found;
 }
 

@@ -81,6 +81,14 @@ TEST_F(HdCardRunTest, SplitShotsAreCopiedAsOneFileByTheCamerasClockAndFoundAgain
                {"00005", 6}});
   const std::string sums = scratch / "sums.txt";
 
+  const CliResult dry = Run({"-r", "-e", "MTS", "-n", source, target});
+  ASSERT_TRUE(dry.exited && dry.exitCode == 0) << Describe(dry);
+  EXPECT_NE(dry.out.find("would copy " + Stream() + "00003.MTS + " + Stream() + "00004.MTS + " +
+                         Stream() + "00005.MTS -> " + target + "/20140521-101506.MTS"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(Output("ls " + Quoted(target)), "");
+
   const CliResult r = Run({"-r", "-e", "MTS", "--verify", "--checksums", sums, source, target});
   ASSERT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
   // The camera's files beside the recordings are never copied.

@@ -138,6 +138,9 @@ TEST_F(HdCardPass, EachFileStandsAloneWhereNoWholeShotCanBeJoined) {
       {"a part missing", false, true, {{"00001", 1}, {"00002", 6}, {"00003", 6}},
        {"/out/20140521-101502.MTS <- 00001.MTS" + std::string(missingNote),
         "/out/20140521-101503.MTS <- 00002.MTS" + std::string(missingNote)}},
+      {"a pipe named as a part", false, true, {{"00001", 1}, {"00002", 6}, {"00003", 6}},
+       {"/out/20140521-101502.MTS <- 00001.MTS" + std::string(missingNote),
+        "/out/20140521-101503.MTS <- 00002.MTS" + std::string(missingNote)}},
       {"new shots only", false, true, {{"00001", 1}, {"00002", 5}},
        {"/out/20140521-101502.MTS <- 00001.MTS", "/out/20140521-101503.MTS <- 00002.MTS"}},
   };
@@ -152,6 +155,9 @@ TEST_F(HdCardPass, EachFileStandsAloneWhereNoWholeShotCanBeJoined) {
     host.AddFile(std::string(kStream) + "00001.MTS", Recording(2, 2), kOnCard);
     host.AddFile(std::string(kStream) + "00002.MTS", Recording(3, 3), kOnCard);
     if (c.playList) AddPlayList(host, c.items);
+    if (std::string(c.name) == "a pipe named as a part") {
+      host.AddSpecial(std::string(kStream) + "00003.MTS");
+    }
     ScriptedUser watcher;
     CopyOptions chosen = options;
     chosen.keepParts = c.keepParts;
