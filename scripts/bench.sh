@@ -16,3 +16,5 @@ cmake --build "$build" -j "$(nproc)" --target vidmend_bench vidmend_bench_checks
 "$build/bench/vidmend_repair_bench" --size-mib "${1:-1024}" --folder "${2:-${TMPDIR:-/var/tmp}}" \
   --cli "$build/cli/vidmend-cli"
 "$top/bench/durable_copy.sh" "$build/cli/vidmend-cli" "${2:-${TMPDIR:-/var/tmp}}" 8 "${1:-1024}"
+cmake --build "$build" -j "$(nproc)" --target vidmend_bench_clock_reader
+"$build/bench/vidmend_bench_clock_reader"

@@ -58,7 +58,9 @@ CameraClock ClockOfEntries(const std::uint8_t* zoneYearMonth, const std::uint8_t
                 {"second", dayTime[3], &t.second}};
   for (const auto& f : fields) {
     *f.value = FromBcd(f.byte);
-    if (*f.value < 0) return Problem(std::string(f.name) + " " + Hex(f.byte, 2) + " is no BCD number");
+    if (*f.value < 0) {
+      return Problem(std::string(f.name) + " " + Hex(f.byte, 2) + " is no BCD number");
+    }
   }
   char text[32];
   if (t.year < kFirstCameraYear || t.year > kLastCameraYear) {

@@ -115,6 +115,7 @@ void TransportStreamReader::Resync() {
   if (synced_) ++lostSync_;
   synced_ = false;
   inPes_ = false;
+  videoCounter_ = -1;
   inSection_ = false;
 }
 
@@ -124,8 +125,10 @@ void TransportStreamReader::ReadPacket(const std::uint8_t* packet) {
   const bool transportError = (b[1] & 0x80) != 0;
   const bool unitStart = (b[1] & 0x40) != 0;
   const std::uint16_t pid = PidAt(b + 1);
+  const bool scrambled = (b[3] & 0xC0) != 0;
   const std::uint8_t adaptation = (b[3] >> 4) & 0x03;
-  if (transportError || (adaptation & 0x01) == 0) return;
+  const std::uint8_t counter = b[3] & 0x0F;
+  if (transportError || scrambled || (adaptation & 0x01) == 0) return;
   std::size_t start = 4;
   if (adaptation & 0x02) start += 1 + b[4];
   if (start >= kPacketBytes) return;
@@ -134,6 +137,16 @@ void TransportStreamReader::ReadPacket(const std::uint8_t* packet) {
   if (table_ != Table::None && pid == tablePid_) {
     ReadSectionBytes(payload, unitStart);
   } else if (haveVideoPid_ && pid == videoPid_) {
+    // A packet sent twice is read once; after a lost one, the PES packet it
+    // belonged to is dropped rather than handed on with a hole (where the
+    // stream does not announce the jump of the counter).
+    const bool discontinuitySignalled = (adaptation & 0x02) && b[4] > 0 && (b[5] & 0x80);
+    if (videoCounter_ == counter && !discontinuitySignalled) return;
+    if (videoCounter_ >= 0 && counter != ((videoCounter_ + 1) & 0x0F) &&
+        !discontinuitySignalled) {
+      inPes_ = false;
+    }
+    videoCounter_ = counter;
     ReadPes(payload, unitStart);
   }
 }

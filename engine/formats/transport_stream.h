@@ -50,8 +50,8 @@ class TransportStreamReader {
   // that are not looked at.
   bool Feed(std::span<const std::uint8_t> bytes);
 
-  // Empty until enough bytes were fed to tell, and where they are no
-  // transport stream.
+  // Empty until kLayoutBytes were fed (a shorter stream is not read), and
+  // where they are no transport stream.
   std::optional<PacketLayout> Layout() const { return layout_; }
   VideoCoding Coding() const { return coding_; }
   // Why nothing more is to be learned: "no transport stream", "no H.264 or
@@ -101,6 +101,7 @@ class TransportStreamReader {
   bool inSection_ = false;
   std::uint16_t videoPid_ = 0;
   bool haveVideoPid_ = false;
+  int videoCounter_ = -1;  // the continuity counter of the video's last packet
 
   // The video PES packet being read: its fixed header is collected, the rest
   // of its header skipped, then its payload handed on.

@@ -15,19 +15,6 @@ using namespace vidmend::testing;
 
 Bytes ClockSei(const ClockFields& fields) { return SeiUnit({{5, MdpmPayload(fields)}}); }
 
-ClockFields Clock(std::uint8_t zone, std::uint8_t yearLow, std::uint8_t month, std::uint8_t day,
-                  std::uint8_t hour, std::uint8_t minute, std::uint8_t second) {
-  ClockFields f;
-  f.zone = zone;
-  f.yearLow = yearLow;
-  f.month = month;
-  f.day = day;
-  f.hour = hour;
-  f.minute = minute;
-  f.second = second;
-  return f;
-}
-
 struct Outcome {
   CameraClock clock;
   bool done = false;
@@ -68,6 +55,8 @@ TEST(CameraClockReader, ReadsTheClockWhereverTheCameraPutsIt) {
   ClockFields amongOtherEntries = plain;
   amongOtherEntries.otherEntries = {{0x70, 0xC4, 0x01, 0x02, 0x03}, {0xE0, 0, 0, 0, 1}};
   amongOtherEntries.dayTimeFirst = true;
+  ClockFields nineteenth = Clock(0x12, 0x99, 0x01, 0x01, 0, 0, 0);
+  nineteenth.yearHigh = 0x18;
   const ClockFields midnightFields = Clock(0x00, 0x10, 0x01, 0x01, 0x00, 0x00, 0x00);
   const Bytes midnight = ClockSei(midnightFields);
   const Bytes midnightRbsp = SeiRbsp({{5, MdpmPayload(midnightFields)}});
@@ -105,6 +94,9 @@ TEST(CameraClockReader, ReadsTheClockWhereverTheCameraPutsIt) {
        "2009-06-27 09:33:50 +09:00"},
       {"split over many small PES packets", {{encoderFirst}},
        {.boundedPes = true, .maxPesPayload = 5}, "2009-06-27 09:33:50 +09:00"},
+      {"after an SEI unit longer than is read", {{SeiUnit({{5, EncoderUserData(100'000)}})},
+                                                 {ClockSei(plain)}}, {},
+       "2009-06-27 09:33:50 +09:00"},
       {"the first clock counts", {{ClockSei(plain)}, {ClockSei(Clock(0x12, 0x09, 1, 1, 1, 1, 1))}},
        {}, "2009-06-27 09:33:50 +09:00"},
       {"month not BCD", {{ClockSei(Clock(0x12, 0x09, 0x1A, 0x01, 0, 0, 0))}}, {},
@@ -119,6 +111,8 @@ TEST(CameraClockReader, ReadsTheClockWhereverTheCameraPutsIt) {
        "no time: no real date: 2009-02-29"},
       {"month 0", {{ClockSei(Clock(0x12, 0x09, 0x00, 0x01, 0, 0, 0))}}, {},
        "no time: no real date: 2009-00-01"},
+      {"a year before camcorders", {{ClockSei(nineteenth)}}, {},
+       "no time: year 1899 outside 1990-2099"},
       {"hour 24", {{ClockSei(Clock(0x12, 0x09, 0x01, 0x01, 0x24, 0, 0))}}, {},
        "no time: no real time: 24:00:00"},
       {"no clock", {{SeiUnit({{5, EncoderUserData(100)}, {5, Ga94Payload()}})}}, {},
@@ -153,8 +147,8 @@ TEST(CameraClockReader, ReadsTheClockWhereverTheCameraPutsIt) {
 // the clock's unit, its escaped zeros and the PES boundaries fall at every
 // place of a cut.
 TEST(CameraClockReader, AnyCutGivesTheClock) {
-  const Bytes stream = Stream({{SeiUnit({{5, EncoderUserData(20)},
-                                         {5, MdpmPayload(Clock(0x00, 0x10, 0x01, 0x01, 0, 0, 0))}})}},
+  const Bytes midnight = MdpmPayload(Clock(0x00, 0x10, 0x01, 0x01, 0, 0, 0));
+  const Bytes stream = Stream({{SeiUnit({{5, EncoderUserData(20)}, {5, midnight}})}},
                               {.packetSize = 192, .boundedPes = true, .maxPesPayload = 61});
   for (std::size_t cut = 1; cut < stream.size(); ++cut) {
     CameraClockReader reader;

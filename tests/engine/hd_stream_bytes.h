@@ -27,6 +27,21 @@ struct ClockFields {
   int countMore = 0;  // added to the count written, beyond the entries that follow
 };
 
+// A clock of the 2000s: zone byte, then each field in BCD.
+inline ClockFields Clock(std::uint8_t zone, std::uint8_t yearLow, std::uint8_t month,
+                         std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                         std::uint8_t second) {
+  ClockFields f;
+  f.zone = zone;
+  f.yearLow = yearLow;
+  f.month = month;
+  f.day = day;
+  f.hour = hour;
+  f.minute = minute;
+  f.second = second;
+  return f;
+}
+
 inline const Bytes& ClockUuid() {
   static const Bytes uuid = {0x17, 0xEE, 0x8C, 0x60, 0xF8, 0x4D, 0x11, 0xD9,
                              0x8C, 0xD6, 0x08, 0x00, 0x20, 0x0C, 0x9A, 0x66};
@@ -61,7 +76,9 @@ inline Bytes Ga94Payload() {
 inline Bytes EncoderUserData(std::size_t size) {
   Bytes p = {0xDC, 0x45, 0xE9, 0xBD, 0xE6, 0xD9, 0x48, 0xB7,
              0x96, 0x2C, 0xD8, 0x20, 0xD9, 0x23, 0xEE, 0xEF};
-  for (std::size_t i = 0; p.size() < size; ++i) p.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  for (std::size_t i = 0; p.size() < size; ++i) {
+    p.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  }
   return p;
 }
 
@@ -121,9 +138,13 @@ inline Bytes SeiUnit(const std::vector<SeiPayload>& messages) {
 // holds many zero bytes (escaped).
 class H264StreamBytes {
  public:
-  explicit H264StreamBytes(std::uint32_t seed = 5) : random_(seed) {}
+  // zeroOneIn: one slice byte in so many is zero (compressed pictures hold
+  // about one in 256; more zeros try the start code search harder).
+  explicit H264StreamBytes(std::uint32_t seed = 5, unsigned zeroOneIn = 3)
+      : random_(seed), zeroOneIn_(zeroOneIn) {}
 
-  H264StreamBytes& AccessUnit(const std::vector<Bytes>& seiUnits = {}, std::size_t sliceBytes = 400) {
+  H264StreamBytes& AccessUnit(const std::vector<Bytes>& seiUnits = {},
+                              std::size_t sliceBytes = 400) {
     Bytes unit = NalUnit(0x09, {0xF0});
     const bool first = units.empty();
     if (first) {
@@ -137,7 +158,7 @@ class H264StreamBytes {
     for (const Bytes& sei : seiUnits) unit.insert(unit.end(), sei.begin(), sei.end());
     Bytes slice = {0x88, 0x84};
     for (std::size_t i = 0; i < sliceBytes; ++i) {
-      slice.push_back(random_() % 3 == 0 ? 0 : static_cast<std::uint8_t>(random_()));
+      slice.push_back(random_() % zeroOneIn_ == 0 ? 0 : static_cast<std::uint8_t>(random_()));
     }
     slice.push_back(0x80);
     const Bytes sliceUnit = NalUnit(first ? 0x65 : 0x41, slice);
@@ -156,13 +177,15 @@ class H264StreamBytes {
 
  private:
   std::mt19937 random_;
+  unsigned zeroOneIn_;
 };
 
 // How the transport stream is put together.
 struct MuxOptions {
   std::size_t packetSize = 188;       // or 192, with a 4-byte arrival time before each packet
   std::uint8_t videoType = 0x1B;      // stream type of the video in the program map
-  bool audio = true;                  // an audio stream listed first, its packets between the video's
+  bool audio = true;                  // an audio stream listed first, its packets between
+                                      // the video's
   bool videoListed = true;            // false: the map lists the audio only
   bool boundedPes = false;            // PES_packet_length given where the payload fits it
   std::size_t pesHeaderStuffing = 0;  // bytes of stuffing in each PES header
@@ -170,6 +193,8 @@ struct MuxOptions {
                                       // first packet, which can push its PES header into the next
   std::size_t maxPesPayload = 0;      // where not 0, each access unit is cut into PES packets
                                       // of at most this many bytes
+  std::size_t moreProgramInfo = 0;    // descriptors of about this many bytes more in the
+                                      // program map, which then spans packets
 };
 
 constexpr std::uint16_t kMapPid = 0x0100;
@@ -255,7 +280,7 @@ class TransportStreamBytes {
                                    static_cast<std::uint8_t>(crc)});
     Bytes payload = {0x00};  // pointer field
     payload.insert(payload.end(), section.begin(), section.end());
-    payload.resize(184, 0xFF);
+    payload.resize((payload.size() + 183) / 184 * 184, 0xFF);
     Packets(pid, payload, 0);
   }
 
@@ -277,6 +302,16 @@ class TransportStreamBytes {
     Bytes s = {0x02, 0, 0, 0x00, 0x01, 0xC1, 0x00, 0x00,
                static_cast<std::uint8_t>(0xE0 | kVideoPid >> 8), kVideoPid & 0xFF,
                0xF0, 0x06, 0x05, 0x04, 'H', 'D', 'M', 'V'};  // program_info: a registration
+    for (std::size_t more = o_.moreProgramInfo; more > 0;) {
+      const std::size_t n = std::min<std::size_t>(more, 200);
+      s.push_back(0x88);
+      s.push_back(static_cast<std::uint8_t>(n));
+      s.insert(s.end(), n, 0x5A);
+      more -= n;
+    }
+    const std::size_t infoLength = s.size() - 12;
+    s[10] = static_cast<std::uint8_t>(0xF0 | infoLength >> 8);
+    s[11] = static_cast<std::uint8_t>(infoLength & 0xFF);
     if (o_.audio) {
       s.insert(s.end(), {0x81, static_cast<std::uint8_t>(0xE0 | kAudioPid >> 8), kAudioPid & 0xFF,
                          0xF0, 0x03, 0x81, 0x01, 0x00});
@@ -303,7 +338,8 @@ class TransportStreamBytes {
 
   // An audio packet whose bytes look like sync bytes and SEI start codes.
   void Audio() {
-    Bytes pes = {0x00, 0x00, 0x01, 0xBD, 0x00, 0x00, 0x80, 0x80, 0x05, 0x21, 0x00, 0x07, 0xD8, 0x61};
+    Bytes pes = {0x00, 0x00, 0x01, 0xBD, 0x00, 0x00, 0x80,
+                 0x80, 0x05, 0x21, 0x00, 0x07, 0xD8, 0x61};
     ClockFields otherYear;
     otherYear.yearLow = 0x01;
     const Bytes sei = SeiUnit({{5, MdpmPayload(otherYear)}});

@@ -58,8 +58,8 @@ TEST(PlayList, RefusesWhatTheBytesCannotHold) {
   const std::vector<std::uint8_t> good = PlayListBytes(two);
   const std::size_t listStart = 58;  // 40 + 4 + 14
   const std::size_t secondItem = listStart + 10 + 84;
-  std::vector<std::uint8_t> cutInSecondItem(good.begin(),
-                                            good.begin() + static_cast<std::ptrdiff_t>(secondItem + 20));
+  std::vector<std::uint8_t> cutInSecondItem = good;
+  cutInSecondItem.resize(secondItem + 20);
   // The PlayList's length itself made to end inside the second item.
   std::vector<std::uint8_t> listEndsEarly = WithByte(good, listStart + 3, 6 + 84 + 20);
 
@@ -71,7 +71,8 @@ TEST(PlayList, RefusesWhatTheBytesCannotHold) {
       {"empty", {}, "no MPLS mark"},
       {"another file", WithByte(good, 0, 'X'), "no MPLS mark"},
       {"an unknown version", WithByte(good, 5, '3'), "version 0300 unknown"},
-      {"the PlayList past the end", WithByte(good, 8, 0x10), "play list at 268435514 runs past the end"},
+      {"the PlayList past the end", WithByte(good, 8, 0x10),
+       "play list at 268435514 runs past the end"},
       {"the PlayList's length past the end", WithByte(good, listStart, 0x01),
        "play list at 58 runs past the end"},
       {"the PlayList's length shorter than its counts", WithByte(WithByte(good, listStart + 2, 0),

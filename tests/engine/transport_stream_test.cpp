@@ -98,6 +98,7 @@ TEST(TransportStreamReader, HandsOnTheVideoAsItWasMuxed) {
       {"PES header pushed into the next packet",
        {.packetSize = 192, .pesHeaderStuffing = 3, .firstAdaptation = 180}},
       {"small PES packets", {.boundedPes = true, .maxPesPayload = 7}},
+      {"a program map over three packets", {.moreProgramInfo = 450}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +183,67 @@ TEST(TransportStreamReader, FindsItsWayBackAfterLostBytes) {
     EXPECT_TRUE(Bytes(r.video.end() - static_cast<std::ptrdiff_t>(last.size()), r.video.end()) ==
                 last);
     EXPECT_LT(r.video.size(), es.Joined().size());
+  }
+}
+
+// The video's packets as the stream holds them: where each begins.
+std::vector<std::size_t> VideoPackets(const Bytes& stream, std::size_t packetSize) {
+  std::vector<std::size_t> at;
+  const std::size_t sync = packetSize - 188;
+  for (std::size_t p = 0; p + packetSize <= stream.size(); p += packetSize) {
+    if (((stream[p + sync + 1] & 0x1F) << 8 | stream[p + sync + 2]) == kVideoPid) at.push_back(p);
+  }
+  return at;
+}
+
+// A video packet sent twice is read once; after one lost, the rest of its
+// PES packet is dropped: what was handed on before it stays, and the next
+// access unit follows it, never the bytes beyond the hole.
+TEST(TransportStreamReader, ReadsARepeatedPacketOnceAndDropsAUnitWithALostOne) {
+  H264StreamBytes es;
+  for (int i = 0; i < 6; ++i) es.AccessUnit({}, 500);
+  for (std::size_t packetSize : {188, 192}) {
+    SCOPED_TRACE(packetSize);
+    const Bytes stream = TransportStream(es.units, {.packetSize = packetSize});
+    const std::vector<std::size_t> video = VideoPackets(stream, packetSize);
+    // The second packet of the third access unit (each begins a PES packet).
+    std::vector<std::size_t> unitStarts;
+    for (std::size_t i = 0; i < video.size(); ++i) {
+      if (stream[video[i] + packetSize - 188 + 1] & 0x40) unitStarts.push_back(i);
+    }
+    ASSERT_EQ(unitStarts.size(), es.units.size());
+    const std::size_t second = unitStarts[2] + 1;
+    ASSERT_LT(second, unitStarts[3]);
+    const auto packet = [&](std::size_t i) {
+      return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(video[i]),
+                   stream.begin() + static_cast<std::ptrdiff_t>(video[i] + packetSize));
+    };
+    const auto cut = [&](std::size_t i) {
+      return stream.begin() + static_cast<std::ptrdiff_t>(video[i]);
+    };
+
+    Bytes repeated(stream.begin(), cut(second));
+    const Bytes twice = packet(second);
+    repeated.insert(repeated.end(), twice.begin(), twice.end());
+    repeated.insert(repeated.end(), cut(second), stream.end());
+    EXPECT_TRUE(ReadStream(repeated, 0).video == es.Joined());
+
+    Bytes lost(stream.begin(), cut(second));
+    lost.insert(lost.end(), cut(second + 1), stream.end());
+    const Bytes read = ReadStream(lost, 0).video;
+    const Bytes& third = es.units[2];
+    Bytes before, after;
+    for (std::size_t i = 0; i < es.units.size(); ++i) {
+      Bytes& to = i < 2 ? before : after;
+      if (i != 2) to.insert(to.end(), es.units[i].begin(), es.units[i].end());
+    }
+    ASSERT_GT(read.size(), before.size() + after.size());
+    ASSERT_LT(read.size(), before.size() + third.size() + after.size());
+    const auto middle = read.begin() + static_cast<std::ptrdiff_t>(before.size());
+    const auto tail = read.end() - static_cast<std::ptrdiff_t>(after.size());
+    EXPECT_TRUE(Bytes(read.begin(), middle) == before);
+    EXPECT_TRUE(std::equal(middle, tail, third.begin())) << "the lost unit's first packet only";
+    EXPECT_TRUE(Bytes(tail, read.end()) == after);
   }
 }
 

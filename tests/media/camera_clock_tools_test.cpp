@@ -64,19 +64,6 @@ std::string AsMediainfo(const CameraClock& c) {
 
 std::string FirstLine(const std::string& text) { return Trimmed(text.substr(0, text.find('\n'))); }
 
-ClockFields Clock(std::uint8_t zone, std::uint8_t yearLow, std::uint8_t month, std::uint8_t day,
-                  std::uint8_t hour, std::uint8_t minute, std::uint8_t second) {
-  ClockFields f;
-  f.zone = zone;
-  f.yearLow = yearLow;
-  f.month = month;
-  f.day = day;
-  f.hour = hour;
-  f.minute = minute;
-  f.second = second;
-  return f;
-}
-
 struct Case {
   const char* name;
   ClockFields clock;

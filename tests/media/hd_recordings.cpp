@@ -43,8 +43,8 @@ Bytes MakeH264Video(const std::string& scratchPath, const AvchdOptions& o) {
 Bytes WithSeiBeforePictures(const Bytes& video, const std::map<int, Bytes>& seiOfPicture) {
   Bytes out;
   const std::vector<std::size_t> starts = UnitStarts(video);
-  out.insert(out.begin(), video.begin(),
-             video.begin() + static_cast<std::ptrdiff_t>(starts.empty() ? video.size() : starts[0]));
+  const std::size_t first = starts.empty() ? video.size() : starts[0];
+  out.insert(out.begin(), video.begin(), video.begin() + static_cast<std::ptrdiff_t>(first));
   int picture = 0;
   for (std::size_t k = 0; k < starts.size(); ++k) {
     const std::size_t begin = starts[k];
