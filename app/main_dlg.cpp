@@ -8,6 +8,7 @@
 #include "native_file_host.h"
 #include "pass_plan.h"
 #include "settings_store.h"
+#include "start_arguments.h"
 #include "system_errors.h"
 #include "vidmend.h"
 
@@ -84,8 +85,18 @@ BOOL CMainDlg::OnInitDialog() {
   SetWindowIcons();
   MainDlgSettingsView view(*this, m_dateFormatCombo);
   vidmend::LoadSettings(view);
-  if (!m_startFolder.empty()) SetDlgItemText(IDC_FROM_DIRECTORY, m_startFolder.c_str());
+  if (!m_startFolder.empty()) FillStartFolder();
   return TRUE;
+}
+
+void CMainDlg::FillStartFolder() {
+  vidmend::NativeFileHost files;
+  const StartFields fields = FieldsForStartFolder(files, m_startFolder);
+  SetDlgItemText(IDC_FROM_DIRECTORY, fields.fromDirectory.c_str());
+  if (fields.fromExtension) SetDlgItemText(IDC_FROM_EXTENSION, fields.fromExtension->c_str());
+  if (fields.copyFromSubDirs) {
+    CheckDlgButton(IDC_COPY_FROM_SUB_DIRS, *fields.copyFromSubDirs ? 1 : 0);
+  }
 }
 
 void CMainDlg::OnChangeFromDirectory() {

@@ -17,12 +17,14 @@ class CMainDlg : public CDialog {
   // a folder field empty, a box that asks for it instead, and nothing else.
   void OnCopyFiles();
 
-  // Where set, the folder to copy from, shown in place of the stored one.
+  // Where set, the folder to copy from, shown in place of the stored one; a
+  // card's root sets the source fields for that card.
   std::string m_startFolder;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  void FillStartFolder();
 
   // Window trimmings.
   void AddAboutEntry();

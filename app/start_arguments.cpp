@@ -2,13 +2,16 @@
 
 #include <cctype>
 
+#include "card_layout.h"
+
 const char kStartUsage[] =
     "Usage: vidmend [FOLDER]\n"
     "Copies camcorder recordings from a card to a folder of videos, named after\n"
     "their recording time.\n"
     "\n"
     "  FOLDER         the folder to copy from (a path or a file:// address); it takes\n"
-    "                 the place of the stored one in the dialog\n"
+    "                 the place of the stored one in the dialog; a camcorder card's\n"
+    "                 root gives the folder of its recordings and their extension\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
@@ -109,6 +112,22 @@ StartArguments ParseStartArguments(const std::vector<std::string>& arguments, ch
   } else {
     start.folder = folder;
   }
+  // A Windows command line "D:\" hands over D:" (the backslash escapes the
+  // quote); no Windows name holds a quote, so it was the backslash.
+  if (separator == '\\' && !start.folder.empty() && start.folder.back() == '"') {
+    start.folder.back() = separator;
+  }
   if (start.folder.empty()) return refuse("the folder is empty");
   return start;
+}
+
+StartFields FieldsForStartFolder(vidmend::FileHost& files, const std::string& folder) {
+  StartFields fields;
+  fields.fromDirectory = folder;
+  const std::optional<vidmend::CardLayout> card = vidmend::FindCardLayout(files, folder);
+  if (!card) return fields;
+  fields.fromDirectory = card->recordingsFolder;
+  if (!card->extension.empty()) fields.fromExtension = card->extension;
+  fields.copyFromSubDirs = card->copyFromSubDirs;
+  return fields;
 }

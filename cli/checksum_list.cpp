@@ -215,6 +215,7 @@ bool ChecksumList::Append(const std::string& hash, const std::string& relativePa
   }
   if (written > 0 && PutOnDisk(file_)) {
     endsMidLine_ = false;
+    if (lines_) lines_->insert(ChecksumLine(hash, relativePath));
     return true;
   }
   const int cause = errno;
@@ -222,6 +223,22 @@ bool ChecksumList::Append(const std::string& hash, const std::string& relativePa
   // No half line stays behind to spoil the next one.
   TruncateTo(file_, before);
   return false;
+}
+
+bool ChecksumList::Holds(const std::string& hash, const std::string& relativePath) {
+  if (!lines_) {
+    lines_.emplace();
+    const std::int64_t size = SizeOf(file_);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (!text.empty() && ReadAt(file_, 0, text.data(), static_cast<unsigned>(text.size()))) {
+      for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) break;  // half a line is no line
+        lines_->insert(text.substr(at, end + 1 - at));
+      }
+    }
+  }
+  return lines_->count(ChecksumLine(hash, relativePath)) != 0;
 }
 
 std::string ChecksumLine(const std::string& hash, const std::string& relativePath) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,16 @@ class ChecksumList {
   // whose last line has no line break gets one first. False with error set
   // where it cannot: the list is then as it was before.
   bool Append(const std::string& hash, const std::string& relativePath, std::string& error);
+  // Whether the list holds the line of this copy: one that a run cut off
+  // between the copy and its line never wrote. The list is read once, at the
+  // first question; a list that cannot be read holds no line.
+  bool Holds(const std::string& hash, const std::string& relativePath);
 
  private:
   ChecksumList(int file, bool endsMidLine) : file_(file), endsMidLine_(endsMidLine) {}
   int file_;
   bool endsMidLine_;
+  std::optional<std::set<std::string>> lines_;  // once read, with those appended since
 };
 
 // The line of one copy. A name holding a line break is written as xxh128sum

@@ -169,6 +169,9 @@ void TerminalUser::AlreadyCopied(const FileReport& report) {
   ++totals_.alreadyCopied;
   ++progress_.fileNumber;
   bytesOfFilesDone_ += report.bytes;
+  const bool listed = !checksums_ || dryRun_ || report.hash.empty() ||
+                      checksums_->Holds(report.hash, ListedPath(report.targetPath, targetFolder_, separator_));
+  if (!listed) ListChecksum(report);
   if (quiet_) return;
   out_.Write("already copied: " + SourcePart(report) + " = " +
              Escaped(report.targetPath) + "\n");

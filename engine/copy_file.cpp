@@ -349,13 +349,17 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   TargetPath target = BuildTargetPath(files, options, entry, facts.time.time);
   if (!options.overwrite) {
     // A card imported again: a copy already at home stays as it is.
-    const CopyPlace place = PlaceCopy(host, sourcePaths, target, options.keepBoth,
-                                      state.chunk.size(), state.copiesMade, state.aspect);
+    // Its hash lets a checksum list that lacks its line (a run cut off
+    // between the copy and its line) get it now.
+    const CopyPlace place =
+        PlaceCopy(host, options.fromDirectory, parts, target, options.keepBoth,
+                  state.chunk.size(), state.copiesMade, state.aspect, state.checks.hash);
     target = place.target;
     if (place.alreadyCopied) {
       report.targetPath = target.path;
       report.bytes = 0;
       for (const FindEntry& part : parts) report.bytes += part.size;
+      report.hash = place.hash;
       RememberCopy(files, state, target);
       host.user.AlreadyCopied(report);
       return FileOutcome::Copied;  // by an earlier run

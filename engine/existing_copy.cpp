@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "content_hash.h"
 #include "mended_chunk.h"
 #include "source_parts.h"
 
@@ -14,9 +15,9 @@ namespace {
 constexpr int kMostNumberedNames = 9999;
 
 // Reads both files to their ends; true where the existing one holds exactly
-// the mended bytes of the source.
+// the mended bytes of the source. hash, where given, gets the existing bytes.
 bool SameBytes(const Host& host, SourceParts& source, FileHandle existing,
-               std::size_t chunkSize, std::optional<DisplayAspect> aspect) {
+               std::size_t chunkSize, std::optional<DisplayAspect> aspect, ContentHash* hash) {
   ChunkMender mender(aspect);
   std::vector<std::uint8_t> mended(chunkSize);
   std::vector<std::uint8_t> stored(chunkSize);
@@ -31,16 +32,18 @@ bool SameBytes(const Host& host, SourceParts& source, FileHandle existing,
     FileReport uncounted;
     mender.Mend(mended.data(), mendedSize, uncounted);
     if (std::memcmp(mended.data(), stored.data(), mendedSize) != 0) return false;
+    if (hash != nullptr) hash->Add(stored.data(), storedSize);
     if (host.user.StopRequested()) return false;
   }
 }
 
 }  // namespace
 
-ExistingFile CompareWithCopy(const Host& host, const std::vector<std::string>& sourcePaths,
-                             const std::string& path, std::size_t chunkSize,
+ExistingFile CompareWithCopy(const Host& host, const std::string& folder,
+                             const std::vector<FindEntry>& parts, const std::string& path,
+                             std::size_t chunkSize,
                              const std::set<std::string>& copiesMade,
-                             std::optional<DisplayAspect> aspect) {
+                             std::optional<DisplayAspect> aspect, std::string* hashOfCopy) {
   FileHost& files = host.files;
   const std::string identity = files.Identity(path);
   if (identity.empty()) return ExistingFile::None;
@@ -48,24 +51,29 @@ ExistingFile CompareWithCopy(const Host& host, const std::vector<std::string>& s
   // another source of this pass (two recordings of one second) was copied
   // from it.
   if (copiesMade.count(identity)) return ExistingFile::Other;
-  for (const std::string& sourcePath : sourcePaths) {
-    if (identity == files.Identity(sourcePath)) return ExistingFile::Other;
+  for (const FindEntry& part : parts) {
+    if (identity == files.Identity(folder + part.name)) return ExistingFile::Other;
   }
   // A link holds no copy: the file it leads to may go at any time.
   if (files.IsLink(path)) return ExistingFile::Other;
   const FileHandle existing = files.OpenSource(path);
   if (existing == kInvalidHandle) return ExistingFile::Other;
   // Handles of its own read the source, so the pass's stay where they are.
+  // Another file put in a part's place since it was found is no copy of the
+  // recording the pass holds open.
   SourceParts source(files);
   bool same = false;
-  if (source.OpenAll(sourcePaths)) {
+  ContentHash hash;
+  if (source.OpenFound(folder, parts)) {
     const auto sourceSize = source.Size();
     const auto existingSize = files.SizeOf(existing);
     same = (!sourceSize || !existingSize || *sourceSize == *existingSize) &&
-           SameBytes(host, source, existing, chunkSize, aspect);
-    source.Close();
+           SameBytes(host, source, existing, chunkSize, aspect,
+                     hashOfCopy != nullptr ? &hash : nullptr);
   }
+  source.Close();
   files.CloseFile(existing);
+  if (same && hashOfCopy != nullptr) *hashOfCopy = hash.Hex();
   return same ? ExistingFile::SameAsCopy : ExistingFile::Other;
 }
 
@@ -80,15 +88,16 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
   return numbered;
 }
 
-CopyPlace PlaceCopy(const Host& host, const std::vector<std::string>& sourcePaths,
-                    const TargetPath& target,
+CopyPlace PlaceCopy(const Host& host, const std::string& folder,
+                    const std::vector<FindEntry>& parts, const TargetPath& target,
                     bool keepBoth, std::size_t chunkSize,
                     const std::set<std::string>& copiesMade,
-                    std::optional<DisplayAspect> aspect) {
-  CopyPlace place{target, false};
+                    std::optional<DisplayAspect> aspect, bool hashCopy) {
+  CopyPlace place{target, false, {}};
   for (int number = 1; !host.user.StopRequested(); ++number) {
     const ExistingFile existing =
-        CompareWithCopy(host, sourcePaths, place.target.path, chunkSize, copiesMade, aspect);
+        CompareWithCopy(host, folder, parts, place.target.path, chunkSize, copiesMade, aspect,
+                        hashCopy ? &place.hash : nullptr);
     if (existing == ExistingFile::SameAsCopy) {
       place.alreadyCopied = true;
       return place;

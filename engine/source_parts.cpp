@@ -2,14 +2,18 @@
 
 namespace vidmend {
 
-bool SourceParts::OpenAll(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    const FileHandle file = files_.OpenSource(path);
+bool SourceParts::OpenFound(const std::string& folder, const std::vector<FindEntry>& parts) {
+  for (const FindEntry& part : parts) {
+    const FileHandle file = files_.OpenSource(folder + part.name);
     if (file == kInvalidHandle) {
       Close();
       return false;
     }
-    Add(file, path);
+    Add(file, part.name);
+    if (!files_.IsFoundFile(file, part)) {
+      Close();
+      return false;
+    }
   }
   return true;
 }

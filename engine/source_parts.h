@@ -20,9 +20,9 @@ class SourceParts {
   SourceParts& operator=(const SourceParts&) = delete;
   ~SourceParts() { Close(); }
 
-  // Opens every path in order; false where one cannot be opened (the others
-  // are closed again).
-  bool OpenAll(const std::vector<std::string>& paths);
+  // Opens every part of folder in order; false where one cannot be opened or
+  // is no longer the file found as its entry (the others are closed again).
+  bool OpenFound(const std::string& folder, const std::vector<FindEntry>& parts);
   // Takes an open file as the next part; name is what a question calls it.
   void Add(FileHandle file, const std::string& name);
   void Close();

@@ -10,17 +10,8 @@ build=${1:-$top/build-gui}
 binary=$build/app/vidmend
 shot=$build/e2e-gui.png
 
-if [ "${VIDMEND_UNDER_XVFB:-}" != 1 ]; then
-  for tool in Xvfb xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-  done
-  [ -x "$binary" ] || { echo "no program at $binary: build it first" >&2; exit 1; }
-  VIDMEND_UNDER_XVFB=1 exec timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
-fi
-
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$top/scripts/lib/dialog-pass.sh"
+start_under_xvfb "$0" "$build"
 mkdir -p "$work/config" "$work/card" "$work/videos"
 head -c 5000 /dev/urandom >"$work/card/20090627-093350.MPG"
 
@@ -46,19 +37,7 @@ xdotool key Tab
 xdotool type --delay 5 "mpg"
 xdotool key Return
 
-done_box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Copying Complete$' | head -n1) ||
-  fail 'no "Done" box'
-sleep 0.3
-import -window root "$shot"
-xdotool windowfocus --sync "$done_box"
-xdotool key Return
-sleep 0.3
-xdotool windowfocus --sync "$main"
-xdotool key Escape
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end when its dialog closed"
-wait "$pid" || true
-pid=
+close_after_done "$shot"
 
 cmp -s "$work/card/20090627-093350.MPG" "$work/videos/20090627-093350.mpg" ||
   fail "the copy is missing or differs"

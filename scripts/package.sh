@@ -3,6 +3,8 @@
 #   vidmend_<version>_amd64.deb        (build/package)
 #   vidmend-<version>-win64.zip        (build/win64, as scripts/test.sh uses it)
 #   vidmend-<version>-win32.zip        (build/win32)
+#   vidmend-<version>-win64-setup.exe  (the installers, beside the zips)
+#   vidmend-<version>-win32-setup.exe
 #
 #   scripts/package.sh [--deb | --zips] [--out FOLDER]
 #
@@ -44,17 +46,18 @@ zip_of() {  # build folder, toolchain
   cmake -S "$top" -B "$build" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-$2.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DVIDMEND_GUI=ON >/dev/null
-  cmake --build "$build" -j2 --target vidmend vidmend-cli
+  cmake --build "$build" -j2 --target vidmend vidmend-cli vidmend_installer
   (cd "$build" && cpack -G ZIP -B "$out/cpack-zip" >/dev/null)
   mv "$out"/cpack-zip/vidmend-*.zip "$out"/
   rm -rf "$out/cpack-zip"
+  cp "$build"/vidmend-*-setup.exe "$out"/
 }
 
 zips() {
   "$top/scripts/setup-windows.sh" "${VIDMEND_BUILD_WIN64:-$top/build/win64}/wineprefix"
   zip_of "${VIDMEND_BUILD_WIN64:-$top/build/win64}" x86_64
   zip_of "${VIDMEND_BUILD_WIN32:-$top/build/win32}" i686
-  ls "$out"/vidmend-*-win64.zip "$out"/vidmend-*-win32.zip
+  ls "$out"/vidmend-*-win64.zip "$out"/vidmend-*-win32.zip "$out"/vidmend-*-win{64,32}-setup.exe
 }
 
 for kind in "${kinds[@]}"; do "$kind"; done

@@ -74,7 +74,7 @@ while IFS= read -r -d '' exe; do
       imports_ok=0
     fi
   done <<<"$dlls"
-done < <(find "$build64" "$build32" \( -name wineprefix -o -name googletest -o -name CMakeFiles \) -prune \
+done < <(find "$build64" "$build32" \( -name 'wineprefix*' -o -name googletest -o -name CMakeFiles \) -prune \
            -o -name '*.exe' -print0)
 
 step "tests under Wine"
@@ -110,18 +110,26 @@ for dir in "${test_dirs[@]}"; do
   failed=$((failed + bad))
 done
 
+# Runs a script whose last line reads "NAME: N passed, N failed" and adds its
+# counts; a script that ends without that line counts as one failure.
+run_counted() {  # name, command...
+  local name=$1 log summary counted_passed counted_failed
+  shift
+  log=$build64/$name.log
+  "$@" 2>&1 | tee "$log" || true
+  summary=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed\$" "$log" | tail -1 || true)
+  if [[ -n $summary ]]; then
+    read -r counted_passed counted_failed < <(sed -E 's/.* ([0-9]+) passed, ([0-9]+) failed/\1 \2/' <<<"$summary")
+    passed=$((passed + counted_passed))
+    failed=$((failed + counted_failed))
+  else
+    echo "test-windows: no result from ${1#"$repo"/}" >&2
+    failed=$((failed + 1))
+  fi
+}
+
 step "end to end under Wine"
-e2e_log=$build64/e2e-windows.log
-"$repo/scripts/e2e-windows.sh" "$build64" 2>&1 | tee "$e2e_log" || true
-e2e_summary=$(grep -E '^e2e-windows: [0-9]+ passed, [0-9]+ failed$' "$e2e_log" | tail -1 || true)
-if [[ -n $e2e_summary ]]; then
-  read -r e2e_passed e2e_failed < <(sed -E 's/.* ([0-9]+) passed, ([0-9]+) failed/\1 \2/' <<<"$e2e_summary")
-  passed=$((passed + e2e_passed))
-  failed=$((failed + e2e_failed))
-else
-  echo "test-windows: no result from scripts/e2e-windows.sh" >&2
-  failed=$((failed + 1))
-fi
+run_counted e2e-windows "$repo/scripts/e2e-windows.sh" "$build64"
 
 step "zips"
 # Each zip holds the two programs, README.txt and LICENSE.txt; the 64-bit
@@ -151,6 +159,16 @@ if VIDMEND_BUILD_WIN64=$build64 VIDMEND_BUILD_WIN32=$build32 \
 else
   sed 's/^/    /' "$zips.log"
   echo "FAIL scripts/package.sh --zips"; failed=$((failed + 1))
+fi
+
+step "installer"
+# The 64-bit installer under Wine, in a prefix of its own; the 32-bit one is
+# built beside it (32-bit Wine cannot run here).
+setup64=$(ls "$zips"/vidmend-*-win64-setup.exe 2>/dev/null | head -n1)
+if [[ -n $setup64 && -n $(ls "$zips"/vidmend-*-win32-setup.exe 2>/dev/null) ]]; then
+  run_counted installer "$repo/scripts/check-installer.sh" "$setup64" "$build64/wineprefix-installer"
+else
+  echo "FAIL the installers are not beside the zips"; failed=$((failed + 1))
 fi
 
 if ((imports_ok == 0)); then

@@ -269,6 +269,27 @@ TEST_F(CliRunTest, SecondImportOfACardFindsEveryCopyHome) {
   EXPECT_EQ(again.err, "");
 }
 
+// A run cut off between a copy and its checksum line: the next import finds
+// the copy home and lists it, once.
+TEST_F(CliRunTest, ACopyHomeWithoutItsChecksumLineGetsIt) {
+  WriteFile(source + "/a.mpg", LongRecording().source, RecordedAt());
+  WriteFile(source + "/b.mpg", NarrowRecording(0x23).source, UtcTime(2009, 6, 28, 10, 0, 0));
+  const std::string list = scratch / "copies.xxh128";
+  const std::vector<std::string> arguments = {"-d", "--checksums", list, source, target};
+  ASSERT_EQ(Run(arguments).exitCode, 0);
+  const std::string lines = ReadFile(list);
+  const std::size_t secondLine = lines.find('\n') + 1;
+  ASSERT_EQ(lines.find('\n', secondLine) + 1, lines.size()) << lines;
+  WriteFile(list, lines.substr(secondLine));
+
+  const CliResult again = Run(arguments);
+  EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
+  EXPECT_EQ(CountOf(again.out, "already copied: "), 2) << Describe(again);
+  EXPECT_EQ(ReadFile(list), lines.substr(secondLine) + lines.substr(0, secondLine));
+  ASSERT_EQ(Run(arguments).exitCode, 0);
+  EXPECT_EQ(ReadFile(list).size(), lines.size());
+}
+
 // Two recordings of one second, whose copies come out alike (the mending
 // makes their aspects one): with --keep-both both are kept, and the dry run
 // names the same two copies.

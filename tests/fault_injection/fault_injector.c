@@ -9,7 +9,10 @@
  *   VIDMEND_FAULT_ACTION     an errno name (EIO, ENOSPC, EACCES, EINTR, EFBIG,
  *                            ...), "short" (a read or write of fewer bytes;
  *                            no other function changes with it) or
- *                            "kill" (SIGKILL before the call is made)
+ *                            "kill" (SIGKILL before the call is made) or
+ *                            "swap" (before a call that names a path, the
+ *                            file VIDMEND_FAULT_SWAP_IN is renamed to that
+ *                            path: another file put in place meanwhile)
  *   VIDMEND_FAULT_TRACE      a file that gets one line per counted call:
  *                            "N function argument", the argument a path (an
  *                            open that makes a file adds "(create)" or
@@ -17,6 +20,9 @@
  *                            number of calls a run made, even a killed one
  *   VIDMEND_FAULT_NO_TMPFILE when set, every open with O_TMPFILE fails with
  *                            EOPNOTSUPP, as on file systems without it
+ *   VIDMEND_FAULT_SKIP_FLUSH when set, fsync and fdatasync do nothing and
+ *                            report success, as a disk that lies about its
+ *                            cache does: the power-cut walk must catch it
  *
  * Only calls that go through the dynamic linker are seen: the program's own
  * and those of other libraries, not the C library's calls of itself (the
@@ -40,7 +46,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-enum Action { kNone, kFail, kShort, kKill };
+enum Action { kNone, kFail, kShort, kKill, kSwap };
 
 static struct {
   int ready;
@@ -50,6 +56,8 @@ static struct {
   char functions[1024]; /* ",read,write," or empty for all */
   int traceFd;
   int noTmpfile;
+  int skipFlush;
+  char swapIn[1024];
   atomic_long count;
 } config = {.traceFd = -1};
 
@@ -81,6 +89,9 @@ static void Configure(void) {
       config.action = kKill;
     } else if (strcmp(action, "short") == 0) {
       config.action = kShort;
+    } else if (strcmp(action, "swap") == 0 && getenv("VIDMEND_FAULT_SWAP_IN") != NULL) {
+      config.action = kSwap;
+      snprintf(config.swapIn, sizeof config.swapIn, "%s", getenv("VIDMEND_FAULT_SWAP_IN"));
     } else {
       for (size_t i = 0; i < sizeof kErrors / sizeof kErrors[0]; ++i) {
         if (strcmp(action, kErrors[i].name) == 0) {
@@ -100,6 +111,7 @@ static void Configure(void) {
     config.traceFd = realOpen(trace, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   }
   config.noTmpfile = getenv("VIDMEND_FAULT_NO_TMPFILE") != NULL;
+  config.skipFlush = getenv("VIDMEND_FAULT_SKIP_FLUSH") != NULL;
   config.ready = 1;
 }
 
@@ -148,12 +160,21 @@ static size_t Shortened(size_t count) { return count > 2 ? count / 2 - 1 : count
     return value;             \
   } while (0)
 
+/* Puts the file to swap in at path, where path names a file. */
+static void SwapInto(const char* path) {
+  static int (*realRename)(const char*, const char*);
+  if (realRename == NULL) realRename = Next("rename");
+  if (strchr(path, '/') != NULL) realRename(config.swapIn, path);
+}
+
 /* Functions that name a path and return an int. */
 #define PATH_CALL(name, params, args, path)                                    \
   int name params {                                                            \
     static int(*real) params;                                                  \
     if (real == NULL) real = Next(#name);                                      \
-    if (Decide(#name, path) == kFail) FAIL_WITH(-1);                           \
+    const enum Action action = Decide(#name, path);                            \
+    if (action == kFail) FAIL_WITH(-1);                                        \
+    if (action == kSwap) SwapInto(path);                                       \
     return real args;                                                          \
   }
 
@@ -187,7 +208,9 @@ static int RefusedTmpfile(int flags) {
 /* Before the real open: -1 with errno set where the open fails, else 0. */
 static int BeforeOpen(const char* name, const char* path, int flags) {
   char text[512];
-  if (Decide(name, OpenText(path, flags, text, sizeof text)) == kFail) FAIL_WITH(-1);
+  const enum Action action = Decide(name, OpenText(path, flags, text, sizeof text));
+  if (action == kFail) FAIL_WITH(-1);
+  if (action == kSwap) SwapInto(path);
   if (RefusedTmpfile(flags)) {
     errno = EOPNOTSUPP;
     return -1;
@@ -275,8 +298,17 @@ int fflush(FILE* file) {
   return real(file);
 }
 
-FD_CALL(fsync, (int fd), (fd), fd)
-FD_CALL(fdatasync, (int fd), (fd), fd)
+/* The flushes: counted and faulted as the rest, or skipped altogether. */
+#define FLUSH_CALL(name)                                                       \
+  int name(int fd) {                                                           \
+    static int (*real)(int);                                                   \
+    if (real == NULL) real = Next(#name);                                      \
+    char text[32];                                                             \
+    if (Decide(#name, FdText(fd, text, sizeof text)) == kFail) FAIL_WITH(-1);  \
+    return config.skipFlush ? 0 : real(fd);                                    \
+  }
+FLUSH_CALL(fsync)
+FLUSH_CALL(fdatasync)
 /* A close that fails has still released the descriptor. */
 int close(int fd) {
   static int (*real)(int);

@@ -1,29 +1,25 @@
 #include "fault_passes.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "recordings.h"
 #include "scratch_folder.h"
 
 namespace vidmend::testing {
+
+void Card::Add(const std::string& path, const Recording& recording, std::time_t time,
+               const std::string& copyPath) {
+  WriteFile(folder + "/" + path, recording.source, time);
+  sources.push_back({folder + "/" + path, recording.source, time});
+  copies.push_back({copyPath, recording.copy, time});
+}
+
 namespace {
 
 const std::time_t kEarlierTime = UtcTime(2001, 2, 3, 4, 5, 6);
 
-struct Card {
-  std::string folder;
-  std::vector<FileState> sources;
-  std::vector<FileState> copies;
-
-  // A recording at relative path on the card, and its copy at copyPath in
-  // the target.
-  void Add(const std::string& path, const Recording& recording, std::time_t time,
-           const std::string& copyPath) {
-    WriteFile(folder + "/" + path, recording.source, time);
-    sources.push_back({folder + "/" + path, recording.source, time});
-    copies.push_back({copyPath, recording.copy, time});
-  }
-};
+}  // namespace
 
 // A copy pass from folder/card to folder/copies, with date folders.
 PassSetup CopyPass(const std::string& folder, const Card& card,
@@ -61,6 +57,15 @@ void AddEarlierCopies(PassSetup& setup, const std::vector<std::string>& names) {
   }
 }
 
+PassSetup VerifiedCopy(const std::string& folder, const std::string& list) {
+  PassSetup setup =
+      CopyPass(folder, TwoRecordings(folder), {"--on-error=abort", "--verify", "--checksums", list});
+  setup.checksumList = list;
+  return setup;
+}
+
+namespace {
+
 // Three recordings on two days, one in a sub-folder, one long enough for
 // more than one chunk.
 PassSetup Copy(const std::string& folder) {
@@ -74,6 +79,8 @@ PassSetup Copy(const std::string& folder) {
   return CopyPass(folder, card, {"--on-error=abort", "-r"});
 }
 
+}  // namespace
+
 Card TwoRecordings(const std::string& folder) {
   Card card{folder + "/card"};
   card.Add("a.mpg", NarrowRecording(0x23), UtcTime(2009, 6, 27, 9, 33, 50),
@@ -83,6 +90,8 @@ Card TwoRecordings(const std::string& folder) {
   return card;
 }
 
+namespace {
+
 PassSetup Overwrite(const std::string& folder) {
   PassSetup setup = CopyPass(folder, TwoRecordings(folder), {"--on-error=ignore", "-f"});
   AddEarlierCopies(setup, {"2009-06-27/20090627-093350.mpg", "2010-01-02/20100102-030405.mpg"});
@@ -90,11 +99,7 @@ PassSetup Overwrite(const std::string& folder) {
 }
 
 PassSetup VerifiedWithChecksums(const std::string& folder) {
-  const std::string list = folder + "/copies.xxh128";
-  PassSetup setup =
-      CopyPass(folder, TwoRecordings(folder), {"--on-error=abort", "--verify", "--checksums", list});
-  setup.checksumList = list;
-  return setup;
+  return VerifiedCopy(folder, folder + "/copies.xxh128");
 }
 
 // On a file system without unnamed files, as exFAT through FUSE: one copy
@@ -147,6 +152,13 @@ const std::vector<FaultPass>& FaultPasses() {
       {"Repair", Repair},
   };
   return passes;
+}
+
+const FaultPass& FaultPassNamed(const std::string& name) {
+  for (const FaultPass& pass : FaultPasses()) {
+    if (pass.name == name) return pass;
+  }
+  throw std::invalid_argument("no pass " + name);
 }
 
 }  // namespace vidmend::testing

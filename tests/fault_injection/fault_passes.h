@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "injected_run.h"
+#include "recordings.h"
 
 namespace vidmend::testing {
 
@@ -46,8 +47,30 @@ struct FaultPass {
 
 void PrintTo(const FaultPass& pass, std::ostream* out);
 
+// A card of recordings in folder, and the copies a pass makes of them.
+struct Card {
+  std::string folder;
+  std::vector<FileState> sources;
+  std::vector<FileState> copies;  // paths relative to the target
+
+  // A recording at relative path on the card, and its copy at copyPath in
+  // the target.
+  void Add(const std::string& path, const Recording& recording, std::time_t time,
+           const std::string& copyPath);
+};
+
+// Two recordings on two days, at folder/card.
+Card TwoRecordings(const std::string& folder);
+// A copy pass of card to folder/copies with date folders and options.
+PassSetup CopyPass(const std::string& folder, const Card& card, std::vector<std::string> options);
+// TwoRecordings copied with --verify and --checksums list.
+PassSetup VerifiedCopy(const std::string& folder, const std::string& list);
+// An earlier copy under each of names (relative to the target).
+void AddEarlierCopies(PassSetup& setup, const std::vector<std::string>& names);
+
 // copy, copy over earlier copies (-f), --verify with --checksums, copy
 // through named temporaries (a file system without unnamed files), --repair.
 const std::vector<FaultPass>& FaultPasses();
+const FaultPass& FaultPassNamed(const std::string& name);
 
 }  // namespace vidmend::testing

@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <set>
 #include <thread>
 
+#include "case_threads.h"
 #include "durable_order.h"
 #include "fault_kinds.h"
 #include "fault_passes.h"
@@ -19,6 +18,7 @@
 #include "pass_invariants.h"
 #include "scratch_folder.h"
 #include "tmpfs_mount.h"
+#include "walk_text.h"
 
 namespace vidmend::testing {
 namespace {
@@ -28,23 +28,6 @@ struct Finding {
   std::vector<std::string> broken;
   std::string output;  // the faulted run's, and the rerun's after a kill
 };
-
-std::string Join(const std::vector<std::string>& texts, const std::string& between) {
-  std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : between) + text;
-  return joined;
-}
-
-std::string OutputOf(const CliResult& r) {
-  return "exit " + (r.exited ? std::to_string(r.exitCode) : "by signal " + std::to_string(r.signal)) +
-         "\n" + r.out + r.err;
-}
-
-void ShortenFolder(std::string& text, const std::string& folder) {
-  for (std::size_t at; (at = text.find(folder)) != std::string::npos;) {
-    text.replace(at, folder.size(), "@");
-  }
-}
 
 // Each case in a folder of its own below base, removed once looked at.
 class CaseRunner {
@@ -83,21 +66,9 @@ class CaseRunner {
 
 // Runs every fault on a few threads, each starting one child at a time.
 std::vector<Finding> RunAll(const CaseRunner& runner, const std::vector<Fault>& faults) {
-  std::vector<Finding> findings;
-  std::mutex guard;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i; (i = next++) < faults.size();) {
-      std::optional<Finding> finding = runner.Run(faults[i], i);
-      if (!finding) continue;
-      const std::lock_guard<std::mutex> lock(guard);
-      findings.push_back(std::move(*finding));
-    }
-  };
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
-  for (std::thread& worker : workers) worker.join();
+  std::vector<Finding> findings = FindingsOf<Finding>(
+      faults, threads, [&](const Fault& fault, std::size_t i) { return runner.Run(fault, i); });
   std::sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
     return a.fault.call.number != b.fault.call.number ? a.fault.call.number < b.fault.call.number
                                                       : a.fault.action < b.fault.action;

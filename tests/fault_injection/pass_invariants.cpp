@@ -1,6 +1,7 @@
 #include "pass_invariants.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <csignal>
@@ -50,6 +51,26 @@ bool HoldsWholeBlocks(const std::string& path, const FileState& before,
   return true;
 }
 
+// Whether the file at path has extended attributes: a repair keeps the
+// file's times in one while it mends it.
+bool HasAttributes(const std::string& path) {
+  char names[1024];
+  return ::listxattr(path.c_str(), names, sizeof names) > 0;
+}
+
+// Whether the times a repair took from the file at path are still kept for
+// the next run: in an extended attribute of the file, or in a hidden file
+// beside it that bears its name.
+bool TimesKept(const std::string& path) {
+  if (HasAttributes(path)) return true;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = path.substr(slash + 1);
+  for (const std::string& entry : ListFolder(path.substr(0, slash))) {
+    if (entry[0] == '.' && entry.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
 const FileState* StateAt(const std::vector<FileState>& states, const std::string& path) {
   const auto found = std::find_if(states.begin(), states.end(),
                                   [&](const FileState& s) { return s.path == path; });
@@ -65,11 +86,15 @@ void CheckSources(const PassSetup& setup, Broken& broken) {
   }
 }
 
-// Every visible name holds what it held before or a whole finished copy.
+// Every visible name holds what it held before or a whole finished copy, and
+// no file that stood before is gone.
 void CheckNames(const PassSetup& setup, RunKind kind, Broken& broken) {
+  for (const FileState& earlier : setup.before) {
+    if (!IsFile(earlier.path)) broken.push_back(earlier.path + " is gone");
+  }
   for (const std::string& relative : VisibleTreeOf(setup.written)) {
     const std::string path = setup.written + "/" + relative;
-    if (relative.back() == '/') continue;
+    if (relative.back() == '/' || path == setup.checksumList) continue;
     const FileState* before = StateAt(setup.before, path);
     const FileState* finished = StateAt(setup.finished, path);
     if (finished == nullptr) {
@@ -79,8 +104,13 @@ void CheckNames(const PassSetup& setup, RunKind kind, Broken& broken) {
     if (setup.inPlace) {
       if (!HoldsWholeBlocks(path, *before, *finished)) {
         broken.push_back(relative + " holds a block that is neither as it was nor mended");
-      } else if (kind != RunKind::Killed && ModifiedTime(path) != finished->time) {
-        broken.push_back(relative + " lost its time: " + TimeText(ModifiedTime(path)));
+      } else if (ModifiedTime(path) != finished->time) {
+        if (kind != RunKind::Killed) {
+          broken.push_back(relative + " lost its time: " + TimeText(ModifiedTime(path)));
+        } else if (!TimesKept(path)) {
+          broken.push_back(relative + " has the time " + TimeText(ModifiedTime(path)) +
+                           ", and its own time is kept nowhere");
+        }
       }
       continue;
     }
@@ -107,7 +137,13 @@ void CheckNothingLeft(const PassSetup& setup, const CliResult& result, Broken& b
   for (const std::string& entry : TreeOf(setup.written)) {
     if (toldOfLeftovers && entry == kTempJournalName) continue;
     if (entry[0] == '.' || entry.find("/.") != std::string::npos) {
-      broken.push_back("left behind: " + entry);
+      broken.push_back(kLeftBehind + entry);
+    }
+  }
+  if (!setup.inPlace) return;
+  for (const FileState& mended : setup.finished) {
+    if (HasAttributes(mended.path)) {
+      broken.push_back(kLeftBehind + ("the kept times of " + mended.path.substr(setup.written.size() + 1)));
     }
   }
 }
@@ -194,7 +230,7 @@ std::vector<std::string> BrokenPromises(const PassSetup& setup, const Fault& fau
                               !(result.exited && result.exitCode == 0);
   if (ended && !mayKeepJournal) CheckNothingLeft(setup, result, broken);
   CheckExit(setup, fault, result, kind, broken);
-  CheckChecksumList(setup, result.exited && result.exitCode == 0 && kind != RunKind::Rerun, broken);
+  CheckChecksumList(setup, result.exited && result.exitCode == 0, broken);
   return broken;
 }
 

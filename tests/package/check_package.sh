@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One check of the Debian package, by name:
-#   check_package.sh lintian|desktop_entry|metainfo|man_pages|man_page_options|completions|unpacked_run DEB
+#   check_package.sh lintian|desktop_entry|metainfo|man_pages|man_page_options|completions|unpacked_run|content_types DEB
 # Prints what it found; exits non-zero when the check fails.
 set -euo pipefail
 check=$1
@@ -93,6 +93,15 @@ case $check in
     # The dialog program finds every library it needs.
     ! ldd "$root/usr/bin/vidmend" | grep -q 'not found' || fail "vidmend lacks libraries"
     dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks Qt: $(dpkg-deb -f "$deb" Depends)"
+    ;;
+  content_types)
+    # The card types where shared-mime-info reads them, offered by the
+    # installed desktop entry (the program itself on the PATH).
+    mime_xml=$root/usr/share/mime/packages/vidmend.xml
+    [[ -f $mime_xml ]] || fail "no shared-mime-info file"
+    PATH=$root/usr/bin:$PATH "$(dirname "$0")/check_content_types.sh" "$mime_xml" \
+      "$root"/usr/share/applications/*.desktop "$root"/usr/share/metainfo/*.metainfo.xml \
+      "${VIDMEND_CONTENT_TYPE_GUESS:?}"
     ;;
   *)
     fail "unknown check $check"
