@@ -6,6 +6,7 @@
 # was before HD cards). Runs alternate, and the best run of each counts.
 #   bench/avchd_card.sh CLI [FOLDER] [ROUNDS] [FILES] [FILE_MIB]
 set -euo pipefail
+. "$(dirname "$0")/timing.sh"
 cli=$(realpath "$1")
 folder=${2:-${TMPDIR:-/var/tmp}}
 rounds=${3:-5}
@@ -35,22 +36,12 @@ PY
 done
 cat "$stream"/* >/dev/null  # every run starts from a warm cache
 
-seconds() {
-  rm -rf "$work/out"
-  sync
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
-}
 card_pass() { mkdir "$work/out" && "$cli" -q -r -e MTS "$work/card" "$work/out"; }
 mpg_pass() { mkdir "$work/out" && "$cli" -q "$work/mpg" "$work/out"; }
 dd_copy() {
   mkdir "$work/out"
   for f in "$stream"/*; do dd if="$f" of="$work/out/${f##*/}" bs=1M conv=fsync status=none; done
 }
-best() { printf '%s\n' "$@" | sort -g | head -n1; }
 
 card=() mpg=() dd=()
 for round in $(seq 1 "$rounds"); do

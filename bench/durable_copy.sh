@@ -5,6 +5,7 @@
 # identical runs.
 #   bench/durable_copy.sh CLI [FOLDER] [ROUNDS] [SIZE_MIB] [SMALL_FILES]
 set -euo pipefail
+. "$(dirname "$0")/timing.sh"
 cli=$(realpath "$1")
 folder=${2:-${TMPDIR:-/var/tmp}}
 rounds=${3:-8}
@@ -21,20 +22,10 @@ for i in $(seq -w 1 "$small_files"); do
 done
 cat "$work/large"/* "$work/small"/* >/dev/null  # every run starts from a warm cache
 
-seconds() {  # runs a command after the disk has settled; prints its seconds
-  rm -rf "$work/out"
-  sync
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
-}
 pass() { mkdir "$work/out" && "$cli" -q "$1" "$work/out"; }
 dd_copy() { mkdir "$work/out" && dd if="$1" of="$work/out/copy" bs=1M conv=fsync status=none; }
 cp_sync() { cp -r "$1" "$work/out" && sync; }
 
-best() { printf '%s\n' "$@" | sort -g | head -n1; }
 
 large_pass=() large_dd=() small_pass=() small_cp=()
 for round in $(seq 1 "$rounds"); do
