@@ -97,7 +97,7 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
     lead = NothingFound(record);
   } else if (!record.skipped.empty() || !record.withoutTime.empty() ||
              !record.foldersNotRead.empty() || !record.notExamined.empty() ||
-             record.leftovers) {
+             record.leftovers || !record.notOurs.empty()) {
     lead = FilesCopiedOf(copied, found) + ".";
   }
   if (!record.skipped.empty()) {
@@ -129,6 +129,9 @@ EndOfPassBox DescribePass(const PassRecord& record, const ErrorWording& errors) 
     text += "\n\nTemporary files below " + record.leftovers->first +
             " could not be cleared away (" + errors.describe(record.leftovers->second) +
             "); the next copy into that folder removes them.";
+  }
+  for (const std::string& what : record.notOurs) {
+    text += "\n\n" + what + ", not a file of Vidmend's: remove it by hand.";
   }
   return {text, caption, true};
 }

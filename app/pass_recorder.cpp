@@ -58,6 +58,8 @@ void PassRecorder::LeftoversNotRemoved(const std::string& folder, vidmend::Error
   m_record.leftovers.emplace(folder, code);
 }
 
+void PassRecorder::NotOurLeftover(const std::string& what) { m_record.notOurs.push_back(what); }
+
 void PassRecorder::NoteSkipped(const std::string& path) { m_record.skipped.push_back(path); }
 
 bool HasSubFolder(vidmend::FileHost& files, const std::string& folder) {

@@ -30,6 +30,9 @@ struct PassRecord {
   std::vector<std::pair<std::string, vidmend::ErrorCode>> notExamined;
   // The target folder, where temporary files stay below it for the next run.
   std::optional<std::pair<std::string, vidmend::ErrorCode>> leftovers;
+  // What stands where Vidmend keeps its own hidden files but is not its own,
+  // in words: for the user to remove by hand.
+  std::vector<std::string> notOurs;
   std::optional<std::string> stoppedAt;  // the source at which the user chose Abort
   bool completed = true;                 // false when the pass ended at an Abort
 
@@ -59,6 +62,7 @@ class PassRecorder : public vidmend::UserHost {
   void FolderNotListed(const std::string& path, vidmend::ErrorCode code) override;
   void EntryNotExamined(const std::string& path, vidmend::ErrorCode code) override;
   void LeftoversNotRemoved(const std::string& folder, vidmend::ErrorCode code) override;
+  void NotOurLeftover(const std::string& what) override;
   // A recording reached again through another name is copied already: the
   // default, nothing to record, stays.
 

@@ -32,7 +32,9 @@ int Examine(const CheckRepairLine& line, OutputStream& out, OutputStream& err) {
   const bool completed = ExamineRecordings(folders, files, line.request, output);
   const bool noneMet = completed && output.Total() == 0;
   output.PrintSummary(line.dryRun, noneMet ? CheckHint(folders, line.request) : "");
-  if (!completed || output.Count(RecordingStatus::Error) > 0) return kSomeFailed;
+  if (!completed || output.Count(RecordingStatus::Error) > 0 || output.RecordsStaying() > 0) {
+    return kSomeFailed;
+  }
   return output.Count(RecordingStatus::NeedsRepair) > 0 ? kSomeNeedRepair : kNothingToRepair;
 }
 

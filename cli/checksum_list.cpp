@@ -151,6 +151,33 @@ bool EndsMidLine(int fd) {
 
 }  // namespace
 
+namespace {
+
+// Why the list open as fd (resolved as file, or not) cannot be the list;
+// empty where it can. isRefusal tells a file that may never be the list.
+std::string ListFault(int fd, const std::filesystem::path& file, const std::error_code& resolving,
+                      const ListGuard& guard, bool& isRefusal) {
+  isRefusal = false;
+  const std::optional<bool> regular = IsRegularFile(fd);
+  if (!regular) return std::strerror(errno);
+  isRefusal = !*regular;
+  if (!*regular) return kNotARegularFile;
+  if (resolving) return resolving.message();
+  const std::string refusal = Refusal(fd, file, guard);
+  isRefusal = !refusal.empty();
+  return refusal;
+}
+
+bool CanMakeFileIn(const std::filesystem::path& folder) {
+#ifdef _WIN32
+  return _access(folder.string().c_str(), 2) == 0;
+#else
+  return access(folder.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const ListGuard& guard,
                                                  std::string& error, bool* refused) {
   bool isRefusal = false;
@@ -168,20 +195,8 @@ std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const 
   }
   std::error_code resolving;
   const std::filesystem::path file = std::filesystem::canonical(NativePath(path), resolving);
-  const std::optional<bool> regular = IsRegularFile(fd);
-  if (!regular) {
-    error = std::strerror(errno);
-  } else if (!*regular) {
-    error = kNotARegularFile;
-    isRefusal = true;
-  } else if (resolving) {
-    error = resolving.message();
-  } else if (const std::string refusal = Refusal(fd, file, guard); !refusal.empty()) {
-    error = refusal;
-    isRefusal = true;
-  } else if (created && !PutFolderEntryOnDisk(file)) {
-    error = std::strerror(errno);
-  }
+  error = ListFault(fd, file, resolving, guard, isRefusal);
+  if (error.empty() && created && !PutFolderEntryOnDisk(file)) error = std::strerror(errno);
   if (!error.empty()) {
     if (refused) *refused = isRefusal;
     CloseList(fd);
@@ -189,6 +204,36 @@ std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const 
     return nullptr;
   }
   return std::unique_ptr<ChecksumList>(new ChecksumList(fd, EndsMidLine(fd)));
+}
+
+bool ChecksumList::Probe(const std::string& path, const ListGuard& guard, std::string& error,
+                         bool* refused) {
+  bool isRefusal = false;
+  const int fd = OpenList(path, false);
+  if (fd >= 0) {
+    std::error_code resolving;
+    const std::filesystem::path file = std::filesystem::canonical(NativePath(path), resolving);
+    error = ListFault(fd, file, resolving, guard, isRefusal);
+    CloseList(fd);
+  } else if (errno != ENOENT) {
+    isRefusal = errno == ENXIO;
+    error = isRefusal ? kNotARegularFile : std::strerror(errno);
+  } else {  // to be made: its name is judged, and its folder must take it
+    std::error_code resolving;
+    const std::filesystem::path file =
+        std::filesystem::weakly_canonical(NativePath(path), resolving);
+    std::filesystem::path folder = file.parent_path();
+    if (resolving) {
+      error = resolving.message();
+    } else if (const std::string refusal = Refusal(-1, file, guard); !refusal.empty()) {
+      error = refusal;
+      isRefusal = true;
+    } else if (!CanMakeFileIn(folder.empty() ? std::filesystem::path(".") : folder)) {
+      error = std::strerror(errno);
+    }
+  }
+  if (refused) *refused = isRefusal;
+  return error.empty();
 }
 
 ChecksumList::~ChecksumList() { CloseList(file_); }

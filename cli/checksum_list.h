@@ -29,6 +29,11 @@ class ChecksumList {
   // regular file, or one that guard refuses) from a failure of the system.
   static std::unique_ptr<ChecksumList> Open(const std::string& path, const ListGuard& guard,
                                             std::string& error, bool* refused = nullptr);
+  // What Open would say of path, with nothing created, opened for writing
+  // or changed: for a dry run. False with error (and refused) set as Open
+  // would set them.
+  static bool Probe(const std::string& path, const ListGuard& guard, std::string& error,
+                    bool* refused = nullptr);
   ~ChecksumList();
   ChecksumList(const ChecksumList&) = delete;
   ChecksumList& operator=(const ChecksumList&) = delete;

@@ -59,6 +59,7 @@ class DryRunFileHost : public FileHost {
   bool RemoveLeftovers(const std::string& folder) override {
     return FromReal(real_.RemoveLeftovers(folder));
   }
+  std::vector<std::string> NotOurLeftovers() override { return real_.NotOurLeftovers(); }
   // A name that a pretended copy took is as taken as one on disk.
   std::string Identity(const std::string& path) override;
   bool IsLink(const std::string& path) override {

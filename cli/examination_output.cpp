@@ -105,7 +105,8 @@ std::string AspectFacts(const RecordingReport& report) {
             CalendarText(*report.streamTime) + " " + StreamZoneText(report);
   }
   if (report.fileTime) text += ", file time " + CalendarText(*report.fileTime);
-  return Joined(Joined(text, Escaped(report.sidecarNote)), Escaped(report.streamNote));
+  return Joined(Joined(Joined(text, Escaped(report.sidecarNote)), Escaped(report.streamNote)),
+                Escaped(report.recordNote));
 }
 
 std::string StatusDetails(const RecordingReport& report) {
@@ -175,6 +176,7 @@ std::string JsonAspect(const RecordingReport& report) {
             (report.streamZone ? JsonString(ZoneText(*report.streamZone)) : std::string("null"));
   }
   if (!report.streamNote.empty()) text += ", \"streamNote\": " + JsonString(report.streamNote);
+  if (!report.recordNote.empty()) text += ", \"recordNote\": " + JsonString(report.recordNote);
   return text;
 }
 
@@ -191,6 +193,7 @@ ExaminationOutput::ExaminationOutput(bool json, OutputStream& out, OutputStream&
 
 void ExaminationOutput::FileExamined(const RecordingReport& report) {
   ++files_[report.status];
+  if (report.recordStays) ++recordsStaying_;
   bytes_ += report.bytes;
   blocks_.display720 += report.blocks.display720;
   blocks_.display540Aspect += report.blocks.display540Aspect;
@@ -206,6 +209,13 @@ void ExaminationOutput::FileExamined(const RecordingReport& report) {
                      std::to_string(report.bytes) + ", \"blocks\": " + JsonBlocks(report.blocks);
   if (!report.error.empty()) line += ", \"error\": " + JsonString(report.error);
   out_.Write(line + JsonAspect(report) + "}\n");
+}
+
+void ExaminationOutput::OrphanRecord(const std::string& path, const std::string& fate,
+                                     bool stays) {
+  if (stays) ++recordsStaying_;
+  err_.Write("vidmend-cli: " + Escaped(path) + ": a times record whose recording is gone; " +
+             Escaped(fate) + "\n");
 }
 
 void ExaminationOutput::SpecialFileSkipped(const std::string& path) {

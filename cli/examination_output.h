@@ -18,6 +18,10 @@ class ExaminationOutput : public ExaminationListener {
 
   void FileExamined(const RecordingReport& report) override;
   void SpecialFileSkipped(const std::string& path) override;
+  void OrphanRecord(const std::string& path, const std::string& fate, bool stays) override;
+  // Records of times not put back (of files, or whose recordings are gone)
+  // that could not be dropped.
+  std::uint64_t RecordsStaying() const { return recordsStaying_; }
   // Once Ctrl+C or the like came, or the results could not be written.
   bool StopRequested() override;
 
@@ -33,6 +37,7 @@ class ExaminationOutput : public ExaminationListener {
   OutputStream& err_;
   std::map<RecordingStatus, std::uint64_t> files_;
   std::uint64_t bytes_ = 0;
+  std::uint64_t recordsStaying_ = 0;
   BlockCounts blocks_;
 };
 

@@ -171,14 +171,15 @@ int main(int argc, char** argv) {
   cli::AnswerReader answers(STDIN_FILENO, stopSignalled);
   cli::TerminalUser user(policy, line.quiet, line.dryRun, showProgress, answers, out, err,
                          stopSignalled);
-  // A dry run writes nothing, the checksum list included.
-  const bool keepsChecksums = !line.checksumsFile.empty() && !line.dryRun;
+  // A dry run writes nothing, the checksum list included, but meets what the
+  // real run meets in it.
+  const bool namesChecksums = !line.checksumsFile.empty();
   // One walk before the pass serves both the progress line's totals and the
   // check that the checksum list is none of the recordings.
   PassPlan plan;
-  if (showProgress || keepsChecksums) plan = PlanPass(files, line.options, keepsChecksums);
+  if (showProgress || namesChecksums) plan = PlanPass(files, line.options, namesChecksums);
   std::unique_ptr<cli::ChecksumList> checksums;
-  if (keepsChecksums) {
+  if (namesChecksums) {
     // Whatever name or link leads to it, a recording is never appended to.
     const std::string listIdentity = files.Identity(line.checksumsFile);
     if (!listIdentity.empty() && plan.sources.count(listIdentity)) {
@@ -191,12 +192,16 @@ int main(int argc, char** argv) {
     const cli::ListGuard guard{line.options.fromDirectory,
                                {line.options.fromExtension, line.options.toExtension}};
     bool refused = false;
-    checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error, &refused);
-    if (!checksums) {
+    if (line.dryRun) {
+      cli::ChecksumList::Probe(line.checksumsFile, guard, error, &refused);
+    } else {
+      checksums = cli::ChecksumList::Open(line.checksumsFile, guard, error, &refused);
+    }
+    if (!error.empty()) {
       return Refuse(out, err, {"cannot open the checksum list '" + line.checksumsFile +
                                    "': " + error, refused ? kBadUsage : kAborted});
     }
-    user.KeepChecksums(*checksums, line.options.toDirectory, files.Separator());
+    if (checksums) user.KeepChecksums(*checksums, line.options.toDirectory, files.Separator());
   }
 
   const auto start = std::chrono::steady_clock::now();

@@ -213,6 +213,13 @@ void TerminalUser::LeftoversNotRemoved(const std::string& folder, ErrorCode code
              DescribedCode(code) + "; the next run into it removes them\n");
 }
 
+void TerminalUser::NotOurLeftover(const std::string& what) {
+  ClearProgressLine();
+  totals_.leftoversStay = true;
+  err_.Write("vidmend-cli: " + Escaped(what) +
+             ", not a file of vidmend-cli's; remove it by hand\n");
+}
+
 void TerminalUser::SameRecordingSkipped(const std::string& path, const std::string& copiedPath) {
   if (quiet_) return;
   ClearProgressLine();

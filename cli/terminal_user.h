@@ -54,6 +54,7 @@ class TerminalUser : public UserHost {
   void FolderNotListed(const std::string& path, ErrorCode code) override;
   void EntryNotExamined(const std::string& path, ErrorCode code) override;
   void LeftoversNotRemoved(const std::string& folder, ErrorCode code) override;
+  void NotOurLeftover(const std::string& what) override;
   void SameRecordingSkipped(const std::string& path, const std::string& copiedPath) override;
   // A request from outside, or an output whose reader has gone.
   bool StopRequested() override;

@@ -7,6 +7,7 @@
 #include "formats/play_list.h"
 #include "mended_chunk.h"
 #include "name_parts.h"
+#include "vidmend.h"
 
 namespace vidmend {
 namespace {

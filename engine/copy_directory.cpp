@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "copy_file.h"
@@ -65,13 +66,18 @@ bool CopyDirectory(const Host& host, const CopyOptions& options, const CopyCheck
   if (options.overwrite) state.sources = PlanPass(host.files, options, true).sources;
 
   // What the first sweep cannot remove the last tries again; only what then
-  // stays is told.
+  // stays is told. What is not the pass's to remove is told once.
   host.files.RemoveLeftovers(options.toDirectory);
+  std::vector<std::string> notOurs = host.files.NotOurLeftovers();
   CopyVisitor visitor(host, options, state);
   const bool walked = WalkFolders(host.files, options.fromDirectory, state.walk, visitor);
   if (!host.files.RemoveLeftovers(options.toDirectory)) {
     host.user.LeftoversNotRemoved(options.toDirectory, host.files.LastError());
   }
+  for (const std::string& what : host.files.NotOurLeftovers()) {
+    if (std::find(notOurs.begin(), notOurs.end(), what) == notOurs.end()) notOurs.push_back(what);
+  }
+  for (const std::string& what : notOurs) host.user.NotOurLeftover(what);
   return walked && !host.user.StopRequested();
 }
 

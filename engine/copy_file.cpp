@@ -73,18 +73,6 @@ struct StreamFailure {
   ErrorCode code = 0;
 };
 
-// Looks at entry afresh, as a search of its own name delivers it; where none
-// does, entry stays as it was.
-void LookAgain(FileHost& files, const std::string& folder, FindEntry& entry) {
-  FindEntry seen;
-  const SearchHandle search = files.FindFirst(folder + entry.name, seen);
-  if (search == kInvalidHandle) return;
-  bool same = seen.name == entry.name;
-  while (!same && files.FindNext(search, seen)) same = seen.name == entry.name;
-  files.FindClose(search);
-  if (same) entry = seen;
-}
-
 // Opens the source that the search delivered as entry. A source whose time
 // the search could not read, or that is not the file the search saw, fails as
 // a read does; Retry looks at it afresh.
@@ -96,7 +84,8 @@ std::optional<PromptAnswer> OpenFoundSource(const Host& host, const std::string&
   return WithRetry(
       host,
       [&] {
-        if (lookAgain) LookAgain(files, folder, entry);
+        // Looked at afresh; where nothing bears its name, entry stays as it was.
+        if (lookAgain) FindEntryNamed(files, folder, entry.name, entry);
         opened = files.OpenSource(folder + entry.name);
         if (opened == kInvalidHandle) {
           failure = files.LastError();

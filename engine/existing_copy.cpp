@@ -45,6 +45,9 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& folder,
                              const std::set<std::string>& copiesMade,
                              std::optional<DisplayAspect> aspect, std::string* hashOfCopy) {
   FileHost& files = host.files;
+  // A link holds no copy: the file it leads to may go at any time. A link
+  // to nowhere takes the name all the same.
+  if (files.IsLink(path)) return ExistingFile::Other;
   const std::string identity = files.Identity(path);
   if (identity.empty()) return ExistingFile::None;
   // Neither the source itself (a folder copied into itself) nor the copy of
@@ -54,8 +57,6 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& folder,
   for (const FindEntry& part : parts) {
     if (identity == files.Identity(folder + part.name)) return ExistingFile::Other;
   }
-  // A link holds no copy: the file it leads to may go at any time.
-  if (files.IsLink(path)) return ExistingFile::Other;
   const FileHandle existing = files.OpenSource(path);
   if (existing == kInvalidHandle) return ExistingFile::Other;
   // Handles of its own read the source, so the pass's stay where they are.

@@ -1,6 +1,9 @@
 #include "folder_sidecars.h"
 
+#include <utility>
+
 #include "name_parts.h"
+#include "vidmend.h"
 
 namespace vidmend {
 
@@ -26,11 +29,14 @@ bool FolderSidecars::Load(FileHost& files, const std::string& folder) {
 std::optional<SidecarEntry> FolderSidecars::SidecarOf(const std::string& recordingName) const {
   const std::string base = BaseName(recordingName);
   const auto [first, last] = byBaseName_.equal_range(LowerCase(base));
+  // Ranked by whether the base name matches exactly, then by byte order:
+  // never by the order the folder lists them in.
   std::optional<SidecarEntry> chosen;
+  const auto rank = [&base](const SidecarEntry& sidecar) {
+    return std::make_pair(BaseName(sidecar.name) != base, sidecar.name);
+  };
   for (auto it = first; it != last; ++it) {
-    const SidecarEntry& sidecar = it->second;
-    if (BaseName(sidecar.name) == base) return sidecar;
-    if (!chosen || sidecar.name < chosen->name) chosen = sidecar;
+    if (!chosen || rank(it->second) < rank(*chosen)) chosen = it->second;
   }
   return chosen;
 }

@@ -57,6 +57,7 @@ class Walk {
       if (visitor_.Stopped()) return false;
       if (!Take(folder, entry)) return false;
     }
+    if (recordings.started || recordings.error == 0) visitor_.FolderWalked(folder);
     // A folder that could not be opened cannot be listed a second time either.
     if (!rules_.recursive || (recordings.error != 0 && !recordings.started)) return true;
 
@@ -116,6 +117,18 @@ bool WalkFolders(FileHost& files, const std::string& folder, WalkRules& rules,
   Walk walk(files, rules, visitor);
   walk.Enter(folder);  // the top folder is walked even where it is excluded
   return walk.Folder(folder);
+}
+
+bool FindEntryNamed(FileHost& files, const std::string& folder, const std::string& name,
+                    FindEntry& entry) {
+  FindEntry seen;
+  const SearchHandle search = files.FindFirst(folder + name, seen);
+  if (search == kInvalidHandle) return false;
+  bool same = seen.name == name;
+  while (!same && files.FindNext(search, seen)) same = seen.name == name;
+  files.FindClose(search);
+  if (same) entry = seen;
+  return same;
 }
 
 }  // namespace vidmend

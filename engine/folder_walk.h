@@ -34,9 +34,19 @@ class WalkVisitor {
   // An entry whose kind the host could not examine: it may be a sub-folder
   // that the walk cannot enter.
   virtual void EntryNotExamined(const std::string& path, ErrorCode code) = 0;
+  // After the entries of folder that carry the extension, before its
+  // sub-folders.
+  virtual void FolderWalked(const std::string& folder) { (void)folder; }
   // Asked before each entry; true ends the walk.
   virtual bool Stopped() { return false; }
 };
+
+// The entry named exactly name in folder (a path ending in a separator), as a
+// search of its name delivers it: a search matches names without regard to
+// letter case, so an entry of another spelling is passed over. False where
+// there is none.
+bool FindEntryNamed(FileHost& files, const std::string& folder, const std::string& name,
+                    FindEntry& entry);
 
 // Walks folder (a path ending in the host's separator): first the entries
 // that carry the extension, then, when recursive, each sub-folder in turn,

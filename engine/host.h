@@ -160,6 +160,10 @@ class FileHost {
     (void)folder;
     return true;
   }
+  // What the last RemoveLeftovers met in the places of the pass's own hidden
+  // files that is no file of its own to remove (a link, a pipe, a folder, a
+  // file of another user), each in words with its path: never removed.
+  virtual std::vector<std::string> NotOurLeftovers() { return {}; }
 
   // Identity of a file or folder, the same for every path that reaches it
   // (links included); empty when it does not exist or cannot be told.
@@ -249,6 +253,10 @@ class UserHost {
     (void)folder;
     (void)code;
   }
+  // Something in the place of the pass's own hidden files below the target
+  // folder that is not its to remove (what, as NotOurLeftovers words it):
+  // told once per pass, for the user to remove by hand.
+  virtual void NotOurLeftover(const std::string& what) { (void)what; }
   // A source that is the very file of one copied before in this pass, reached
   // through another name (a hard link): passed over, as it is copied already.
   virtual void SameRecordingSkipped(const std::string& path, const std::string& copiedPath) {

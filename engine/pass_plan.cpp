@@ -1,6 +1,9 @@
 #include "pass_plan.h"
 
+#include <optional>
+
 #include "card_shots.h"
+#include "folder_sidecars.h"
 
 namespace vidmend {
 namespace {
@@ -22,6 +25,7 @@ class PlanVisitor : public WalkVisitor {
     if (!laterPart) ++plan_.files;
     plan_.bytes += entry.size;
     if (withIdentities_ && !identity.empty()) plan_.sources.insert(identity);
+    if (withIdentities_) AddSidecarOf(folder, entry.name);
     return true;
   }
   void SpecialFile(const std::string&) override {}
@@ -29,9 +33,23 @@ class PlanVisitor : public WalkVisitor {
   void EntryNotExamined(const std::string&, ErrorCode) override {}
 
  private:
+  // The sidecar that the pass reads beside a recording is a source too.
+  void AddSidecarOf(const std::string& folder, const std::string& name) {
+    if (sidecarsFolder_ != folder) {
+      sidecarsFolder_ = folder;
+      sidecars_.Load(files_, folder);
+    }
+    if (const std::optional<SidecarEntry> sidecar = sidecars_.SidecarOf(name)) {
+      const std::string identity = files_.Identity(folder + sidecar->name);
+      if (!identity.empty()) plan_.sources.insert(identity);
+    }
+  }
+
   FileHost& files_;
   const CopyOptions& options_;
   bool withIdentities_;
+  std::optional<std::string> sidecarsFolder_;
+  FolderSidecars sidecars_;
   PassPlan& plan_;
   std::set<std::string> seen_;
   PassShots shots_;

@@ -19,7 +19,8 @@ WalkRules PassWalkRules(FileHost& files, const CopyOptions& options);
 struct PassPlan {
   std::uint64_t files = 0;
   std::uint64_t bytes = 0;
-  // Identities of the files the pass reads; filled only when asked for.
+  // Identities of the files the pass reads, recordings and their sidecars;
+  // filled only when asked for.
   std::set<std::string> sources;
 };
 

@@ -1,6 +1,13 @@
 #include "recording_examination.h"
 
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "folder_walk.h"
+#include "kept_times.h"
 #include "recording_sidecar.h"
 #include "vidmend.h"
 
@@ -41,6 +48,7 @@ class Examiner : public WalkVisitor {
     listener_.FileExamined(ErrorReport(path, files_.ErrorText(code)));
   }
   bool Stopped() override { return listener_.StopRequested(); }
+  void FolderWalked(const std::string& folder) override { OrphanRecords(folder); }
 
  private:
   bool File(const std::string& path) {
@@ -73,27 +81,67 @@ class Examiner : public WalkVisitor {
     if (!noteOfStream) report.sidecarNote = facts.time.note;
   }
 
-  // What the sidecar beside the recording at path tells. A path may be
-  // typed with '/' where the host's separator is another.
-  SidecarFacts SidecarOf(const std::string& path, const std::optional<CalendarTime>& fileTime) {
+  // The folder of path and its name. A path may be typed with '/' where the
+  // host's separator is another.
+  std::pair<std::string, std::string> FolderAndName(const std::string& path) const {
     const char separator = folders_.Separator();
     const std::size_t cut = path.find_last_of(std::string("/") + separator);
-    const std::string folder =
-        cut == std::string::npos ? std::string(".") + separator : path.substr(0, cut + 1);
+    if (cut == std::string::npos) return {std::string(".") + separator, path};
+    return {path.substr(0, cut + 1), path.substr(cut + 1)};
+  }
+
+  // What the sidecar beside the recording at path tells.
+  SidecarFacts SidecarOf(const std::string& path, const std::optional<CalendarTime>& fileTime) {
     FindEntry entry;
-    entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::string folder;
+    std::tie(folder, entry.name) = FolderAndName(path);
     return sidecars_.Of(folders_, folder, entry, TimeFrom::Auto, request_.forcedAspect, fileTime);
   }
 
   // The file's own creation time as wall-clock fields, as a search of its
-  // name delivers it; empty where none does.
+  // very name delivers it; empty where none does.
   std::optional<CalendarTime> FileTimeOf(const std::string& path) {
+    const auto [folder, name] = FolderAndName(path);
     FindEntry seen;
-    const SearchHandle search = folders_.FindFirst(path, seen);
-    if (search == kInvalidHandle) return std::nullopt;
-    folders_.FindClose(search);
-    if (!seen.timeCreate) return std::nullopt;
+    if (!FindEntryNamed(folders_, folder, name, seen) || !seen.timeCreate) return std::nullopt;
     return folders_.LocalTime(*seen.timeCreate);
+  }
+
+  // Records of times in folder whose recording is gone: told, and dropped by
+  // a repair. A record belongs to whichever name in the folder it is named
+  // after in any letter case (a name typed otherwise on a case-blind card).
+  void OrphanRecords(const std::string& folder) {
+    std::set<std::string> names;
+    std::vector<FindEntry> records;
+    FindEntry entry;
+    const SearchHandle search = folders_.FindFirst(folder + "*", entry);
+    if (search == kInvalidHandle) return;
+    do {
+      if (IsKeptTimesFileName(entry.name)) records.push_back(entry);
+      names.insert(LowerCase(KeptTimesFileName(entry.name, std::string(1, folders_.Separator()))));
+    } while (folders_.FindNext(search, entry));
+    folders_.FindClose(search);
+    std::sort(records.begin(), records.end(),
+              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    for (const FindEntry& record : records) {
+      if (names.count(LowerCase(record.name))) continue;
+      const std::string path = folder + record.name;
+      if (record.kind != EntryKind::File || folders_.IsLink(path)) {
+        // Never written by a repair, and never removed by one.
+        listener_.OrphanRecord(path, "not a regular file: remove it by hand",
+                               request_.mode == RepairMode::Repair);
+      } else if (request_.mode != RepairMode::Repair) {
+        listener_.OrphanRecord(path, "--repair drops it", false);
+      } else if (files_.DropRecordFile(path)) {
+        listener_.OrphanRecord(path, "dropped", false);
+      } else {
+        const std::string text = files_.FailureText();
+        listener_.OrphanRecord(path,
+                               "it could not be dropped: " +
+                                   (text.empty() ? files_.ErrorText(files_.LastError()) : text),
+                               true);
+      }
+    }
   }
 
   FileHost& folders_;

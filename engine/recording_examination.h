@@ -32,6 +32,14 @@ class ExaminationListener {
   virtual void FileExamined(const RecordingReport& report) = 0;
   // A FIFO, device, socket and the like in a folder, passed over unopened.
   virtual void SpecialFileSkipped(const std::string& path) { (void)path; }
+  // A record of times in a folder walked whose recording is gone (path the
+  // record's), and what became of it: "--repair drops it", "dropped", or why
+  // it was not; stays true where a repair left it.
+  virtual void OrphanRecord(const std::string& path, const std::string& fate, bool stays) {
+    (void)path;
+    (void)fate;
+    (void)stays;
+  }
   // Asked before each file and each chunk of one; true ends the run there.
   virtual bool StopRequested() { return false; }
 };

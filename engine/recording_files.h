@@ -66,8 +66,26 @@ class RecordingFiles {
   virtual bool KeepRecord(FileHandle file, const std::string& path, const std::string& record) = 0;
   // The record kept for the file, empty when there is none.
   virtual bool KeptRecord(FileHandle file, const std::string& path, std::string& record) = 0;
-  // Removes the record; one that is not there is no failure.
+  // Removes the record and puts its removal on disk; one that is not there
+  // is no failure. file may be open for reading only.
   virtual bool DropRecord(FileHandle file, const std::string& path) = 0;
+  // Removes the record file at recordPath, kept beside a recording that is
+  // gone, and puts its removal on disk; only a regular file goes. A host
+  // that keeps records with the files themselves has none.
+  virtual bool DropRecordFile(const std::string& recordPath) {
+    (void)recordPath;
+    return true;
+  }
+  // The last failure in the host's own words where they say more than
+  // ErrorText(LastError()) (the record's own file named, say); else empty.
+  virtual std::string FailureText() const { return ""; }
+  // True where time, in the host's units, can be a recording's: from 1980
+  // (the earliest time a camcorder's card keeps) to 2107. A record holding
+  // another time is no record of ours.
+  virtual bool PlausibleTime(std::int64_t time) const {
+    (void)time;
+    return true;
+  }
 
   // True when code, left by OpenReadWrite, says that another repair of the
   // file holds it.

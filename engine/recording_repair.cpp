@@ -1,12 +1,14 @@
 #include "recording_repair.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "formats/transport_stream.h"
 #include "kept_times.h"
 #include "mended_chunk.h"
 #include "formats/picture_format.h"
+#include "recording_print.h"
 
 namespace vidmend {
 namespace {
@@ -16,6 +18,11 @@ constexpr char kChanged[] = "the file changed while it was examined";
 constexpr char kStopped[] = "stopped before the end of the file";
 constexpr char kAnotherRepair[] = "another repair of it is running";
 constexpr char kTimesNotKept[] = "its times could not be kept before it was mended: ";
+// What is wrong with a record of times that is not put back.
+constexpr char kRecordNotWhole[] = "a times record that is not whole";
+constexpr char kRecordImplausible[] = "a times record with a time no recording has";
+constexpr char kRecordOfAnother[] = "a times record left by another file of this name";
+constexpr char kRecordHeld[] = "a times record of the time it has already";
 
 // The changed bytes of one block as one range from its first change to its
 // last, so that a single write mends the block whole or not at all.
@@ -87,7 +94,13 @@ class Examination {
     report_.error = reason;
     return false;
   }
-  bool FailWithSystemReason() { return Fail(files_.ErrorText(files_.LastError())); }
+  // The host's words for its last failure: those that name the record's own
+  // file where it failed, the system's otherwise.
+  std::string HostReason() const {
+    const std::string text = files_.FailureText();
+    return text.empty() ? files_.ErrorText(files_.LastError()) : text;
+  }
+  bool FailWithSystemReason() { return Fail(HostReason()); }
   RecordingStatus StatusOfBlocks() const {
     const AspectCounts headers = mending_ ? mending_->Counts() : AspectCounts{};
     if (report_.blocks.NeedRepair() || headers.mended > 0 || timesPending_) {
@@ -115,25 +128,46 @@ class Examination {
   }
 
   // Times kept by a repair that was cut off are the file's own: the file is
-  // not mended until it has them back. A record that is no whole record, or
-  // one of another file that had this name, is dropped by the next repair.
+  // not mended until it has them back. Whether a record is of this file is
+  // judged by the file's head (JudgeRecord).
   bool ReadKeptTimes() {
     original_ = before_;
     std::string record;
     if (!files_.KeptRecord(reader_, path_, record)) return FailWithSystemReason();
     recordFound_ = !record.empty();
-    const std::optional<KeptTimes> kept = DecodeKeptTimes(record);
-    if (!kept || kept->size != before_.size) return true;
-    original_.modified = kept->modified;
-    original_.created = kept->created;
-    timesPending_ = timesKept_ = true;
+    kept_ = DecodeKeptTimes(record);
+    if (recordFound_ && !kept_) recordProblem_ = kRecordNotWhole;
     return true;
+  }
+
+  // A whole record, of plausible times, kept for a file of this size and
+  // head, is this file's: its times go back. One that holds the times the
+  // file has is a leftover of a repair that gave them back; any other record
+  // is told and dropped by a repair, never put back.
+  void JudgeRecord(std::span<const std::uint8_t> head) {
+    print_ = RecordingPrint(head);
+    if (!kept_) return;
+    const KeptTimes& kept = *kept_;
+    if (!files_.PlausibleTime(kept.modified) ||
+        (kept.created != 0 && !files_.PlausibleTime(kept.created))) {
+      recordProblem_ = kRecordImplausible;
+    } else if (kept.size != before_.size || kept.print != print_) {
+      recordProblem_ = kRecordOfAnother;
+    } else if (kept.modified == before_.modified && kept.created == before_.created) {
+      recordProblem_ = kRecordHeld;
+      timesKept_ = true;  // the same times as the file's: they may stand for it
+    } else {
+      original_.modified = kept.modified;
+      original_.created = kept.created;
+      timesPending_ = timesKept_ = true;
+    }
   }
 
   // Reads the size the file had when it was opened, no more: a file that
   // grows meanwhile fails at the end instead of being read for ever.
   bool ReadAll() {
     std::vector<std::uint8_t> chunk(kExaminationChunk);
+    if (before_.size == 0) JudgeRecord({});
     for (std::uint64_t offset = 0; offset < before_.size;) {
       if (stopped_ && stopped_()) return Fail(kStopped);
       const std::size_t wanted =
@@ -157,6 +191,8 @@ class Examination {
   // headers as the correction left them. Each block's correction is one
   // write, each mended header's aspect byte another.
   bool ExamineChunk(std::uint64_t offset, std::uint8_t* data, std::size_t size) {
+    static_assert(kPrintedHead <= kExaminationChunk, "the head is the first chunk");
+    if (offset == 0) JudgeRecord({data, std::min(size, kPrintedHead)});
     bool writing = false;
     setByCorrection_.clear();
     for (std::size_t at = 0; at < size; at += kBlockSize) {
@@ -228,20 +264,39 @@ class Examination {
   bool BeginWrites() {
     if (!OpenWriter()) return false;
     if (timesKept_) return true;
-    const KeptTimes times{before_.modified, before_.created, before_.size};
+    const KeptTimes times{before_.modified, before_.created, before_.size, print_};
     if (!files_.KeepRecord(writer_, path_, EncodeKeptTimes(times))) {
-      return Fail(kTimesNotKept + files_.ErrorText(files_.LastError()));
+      return Fail(kTimesNotKept + HostReason());
     }
     timesKept_ = true;
     return true;
   }
 
   // Gives a written file (or one whose times a cut-off repair kept) its times
-  // back and puts it on disk.
+  // back and puts it on disk. A record that is not put back goes without the
+  // file being opened for writing.
   bool FinishWrites() {
-    const bool recordToClear = recordFound_ && mode_ == RepairMode::Repair;
-    if (writer_ == kInvalidHandle && !recordToClear) return true;
-    return OpenWriter() && (PutTimesBack() || FailWithSystemReason());
+    if (writer_ == kInvalidHandle && !timesPending_) return DropRecordLeftOver();
+    if (mode_ != RepairMode::Repair) return true;
+    if (!OpenWriter() || !(PutTimesBack() || FailWithSystemReason())) return false;
+    // The record this repair kept took the place of one that was not put back.
+    if (!recordProblem_.empty() && recordProblem_ != kRecordHeld) {
+      report_.recordNote = recordProblem_ + ", dropped";
+    }
+    return true;
+  }
+
+  bool DropRecordLeftOver() {
+    if (recordProblem_.empty()) return true;
+    if (mode_ != RepairMode::Repair) {
+      report_.recordNote = recordProblem_ + ": --repair drops it";
+    } else if (files_.DropRecord(reader_, path_)) {
+      report_.recordNote = recordProblem_ + ", dropped";
+    } else {
+      report_.recordNote = recordProblem_ + ", which could not be dropped: " + HostReason();
+      report_.recordStays = true;
+    }
+    return true;
   }
 
   // The kept times go only once the file has them back on disk.
@@ -270,6 +325,9 @@ class Examination {
   FileStamp lastWritten_;
   bool changedByOthers_ = false;
   bool recordFound_ = false;   // a record of kept times, whole or not
+  std::optional<KeptTimes> kept_;  // the record, where it is whole
+  std::string recordProblem_;      // why a record found is not put back
+  std::string print_;              // of this file's head
   bool timesPending_ = false;  // whole, and of this file: its times are to be put back
   bool timesKept_ = false;     // on disk, before any byte changes
   std::optional<AspectMending> mending_;

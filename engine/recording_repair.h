@@ -59,6 +59,11 @@ struct RecordingReport {
   std::optional<DisplayAspect> sidecarAspect;
   std::optional<CalendarTime> sidecarTime;  // the camera's clock at its start
   std::string sidecarNote;
+  // A record of times found with the file that was not put back, and what
+  // became of it ("a times record left by another file of this name,
+  // dropped").
+  std::string recordNote;
+  bool recordStays = false;  // it could not be dropped
   // The file's own creation time, told beside the sidecar's.
   std::optional<CalendarTime> fileTime;
   // A transport stream (AVCHD, TOD): only its first chunk is read, and

@@ -22,7 +22,7 @@ SidecarFacts PassSidecars::Of(FileHost& files, const std::string& folder,
   std::optional<MovieSidecar> sidecar;
   if (found) {
     facts.sidecarName = found->name;
-    sidecar = ReadMovieSidecar(files, folder + found->name, found->size);
+    sidecar = ReadMovieSidecar(files, folder + found->name);
     if (sidecar->valid) facts.sidecarAspect = sidecar->aspect;
     if (!facts.aspect) facts.aspect = facts.sidecarAspect;
   }

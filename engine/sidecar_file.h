@@ -14,9 +14,9 @@ namespace vidmend {
 // read, or is not a regular file, is not valid, with the host's reason.
 MovieSidecar ReadMovieSidecar(RecordingFiles& files, const std::string& path);
 
-// The same through the copy pass's host, for a regular file of size bytes as
-// its directory entry tells; where it cannot be read, the problem is "cannot
-// be read" with the host's code in error.
-MovieSidecar ReadMovieSidecar(FileHost& files, const std::string& path, std::uint64_t size);
+// The same through the copy pass's host, judged by its size when it is read;
+// where it cannot be read, the problem is "cannot be read" with the host's
+// code in error.
+MovieSidecar ReadMovieSidecar(FileHost& files, const std::string& path);
 
 }  // namespace vidmend

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "name_parts.h"
+#include "vidmend.h"
 
 namespace vidmend {
 namespace {

@@ -58,4 +58,8 @@ bool CopyDirectory(const Host& host, const CopyOptions& options,
 // folder with separator appended where it does not already end in one.
 std::string WithTrailingSeparator(std::string folder, char separator);
 
+// text with its letters A to Z made small: names compared without regard to
+// letter case, as a card's file system compares them.
+std::string LowerCase(std::string text);
+
 }  // namespace vidmend

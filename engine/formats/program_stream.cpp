@@ -223,6 +223,7 @@ const std::uint8_t* ProgramStreamReader::ReadPacketLength(const std::uint8_t* p,
   if (!Collect(p, end)) return p;
   packetLeft_ = static_cast<std::uint32_t>(collected_[0]) << 8 | collected_[1];
   if (IsVideoStream(streamId_)) {
+    packetRecent_ = kNoStartCodePrefix;
     state_ = State::VideoPesHeader;
   } else {
     SkipInPacket(packetLeft_, State::StartCode);
@@ -270,7 +271,10 @@ const std::uint8_t* ProgramStreamReader::ReadVideo(const std::uint8_t* p, const 
                                                    SequenceHeaderSink& sink) {
   const std::size_t size =
       std::min<std::size_t>(packetLeft_, static_cast<std::size_t>(end - p));
-  const std::uint8_t* const payloadEnd = p + size;
+  // A packet whose length runs past the next pack header ends before it: its
+  // video is read up to the start code's prefix, and no further.
+  const std::size_t pack = FindStartCode(p, size, packetRecent_, kPackStartCode);
+  const std::uint8_t* const payloadEnd = p + (pack == size ? size : pack >= 3 ? pack - 3 : 0);
   VideoStream& video = video_[streamId_ & 0x0F];
   const std::uint8_t* q = p;
   while (q < payloadEnd) {
@@ -303,9 +307,23 @@ const std::uint8_t* ProgramStreamReader::ReadVideo(const std::uint8_t* p, const 
     video.inHeader = true;
     video.fieldCount = 0;
   }
+  if (pack < size) {
+    video.inHeader = false;  // a header cut short by the pack is none
+    video.recent = kNoStartCodePrefix;
+    return EndPacketAtPack(p + pack);
+  }
+  packetRecent_ = RecentBytes(packetRecent_, p, size);
   packetLeft_ -= static_cast<std::uint32_t>(size);
   if (packetLeft_ == 0) NextStartCode();
   return payloadEnd;
+}
+
+const std::uint8_t* ProgramStreamReader::EndPacketAtPack(const std::uint8_t* code) {
+  ++lostSync_;
+  packetLeft_ = 0;
+  packStart_ = OffsetOf(code) - 3;
+  Expect(State::PackHeader, 1);
+  return code + 1;
 }
 
 bool ProgramStreamReader::Collect(const std::uint8_t*& p, const std::uint8_t* end) {

@@ -87,6 +87,10 @@ class ProgramStreamReader {
   // packet has ended.
   void SkipInPacket(std::uint32_t bytes, State then);
   void LoseSync(std::uint32_t recent);
+  // Ends the current packet at the pack start code whose last byte is at
+  // code: its length said it ran on into the pack. Returns where the pack
+  // header's fields begin.
+  const std::uint8_t* EndPacketAtPack(const std::uint8_t* code);
   std::uint64_t OffsetOf(const std::uint8_t* p) const {
     return feedOffset_ + static_cast<std::uint64_t>(p - feedData_);
   }
@@ -102,6 +106,9 @@ class ProgramStreamReader {
   bool mpeg1System_ = false;
   std::uint8_t mpeg1Stuffing_ = 0;
   std::uint32_t packetLeft_ = 0;  // bytes of the current PES packet still to come
+  // The last three bytes of the current video packet's payload: a pack start
+  // code, which video never holds, ends the packet there.
+  std::uint32_t packetRecent_ = kNoStartCodePrefix;
   std::uint32_t skip_ = 0;
   State afterSkip_ = State::StartCode;
   std::array<VideoStream, 16> video_{};

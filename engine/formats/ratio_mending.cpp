@@ -62,11 +62,13 @@ std::string AspectMending::Summary() const {
     add(std::string("aspect ") + other + "->" + AspectName(wanted_) + " in " +
         std::to_string(counts_.mended) + (counts_.mended == 1 ? " header" : " headers"));
   }
+  // The 16:9 of the camcorder's wide-screen packs is the fixed-place
+  // correction's, whether it set it now or in an earlier pass, and whether a
+  // sidecar or the user asks for 4:3.
   if (counts_.keptFromCorrection > 0) {
-    add(std::string("corrected aspect ") + other + " kept in " +
-        std::to_string(counts_.keptFromCorrection) +
-        (counts_.keptFromCorrection == 1 ? " header" : " headers") + ", sidecar says " +
-        AspectName(wanted_));
+    add(std::string(other) + " kept in " + std::to_string(counts_.keptFromCorrection) +
+        (counts_.keptFromCorrection == 1 ? " header" : " headers") +
+        " of the camcorder's wide-screen packs, not set to " + AspectName(wanted_));
   }
   return summary;
 }

@@ -22,8 +22,9 @@ struct AspectCounts {
   std::uint16_t width = 0;  // the coded size of the first header
   std::uint16_t height = 0;
   std::uint64_t mended = 0;  // aspect bytes changed
-  // Headers whose aspect the fixed-place correction had just set, left as it
-  // set them though wanted says otherwise.
+  // Headers of the camcorder's wide-screen packs, whose 16:9 is the
+  // fixed-place correction's (set now or before), left so though wanted
+  // says otherwise.
   std::uint64_t keptFromCorrection = 0;
 };
 
@@ -53,8 +54,9 @@ class AspectMending : private SequenceHeaderSink {
   const ProgramStreamReader& Reader() const { return reader_; }
 
   // For the file's line: "aspect 4:3->16:9 in 37 headers"; "aspect unknown:
-  // nothing changed"; "corrected aspect 16:9 kept in 2 headers, sidecar says
-  // 4:3"; joined by "; ", or empty where there is nothing to say.
+  // nothing changed"; "16:9 kept in 2 headers of the camcorder's wide-screen
+  // packs, not set to 4:3"; joined by "; ", or empty where there is nothing
+  // to say.
   std::string Summary() const;
 
  private:

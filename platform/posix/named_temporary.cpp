@@ -27,11 +27,15 @@ bool NamesFile(int dirFd, const char* name, int fd) {
 
 // Only this user's own files go: a file of another user that merely bears
 // such a name in a shared folder is left alone.
-bool RemoveIfStale(int dirFd, const char* name, int& failure) {
+bool RemoveIfStale(int dirFd, const char* name, int& failure, std::string* notOurs) {
   failure = 0;
   const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return true;
+    if (errno == ELOOP && notOurs != nullptr) {
+      *notOurs = "a symbolic link";
+      return false;
+    }
     failure = errno;
     return false;
   }
@@ -39,7 +43,11 @@ bool RemoveIfStale(int dirFd, const char* name, int& failure) {
   bool gone = false;
   if (fstat(fd, &st) != 0) {
     failure = errno;
-  } else if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+  } else if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    if (notOurs != nullptr) {
+      *notOurs = !S_ISREG(st.st_mode) ? "not a regular file" : "a file of another user";
+    }
+  } else {
     errno = 0;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK) failure = errno;

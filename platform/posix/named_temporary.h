@@ -24,7 +24,10 @@ void RemoveStaleTemporaries(const std::string& folder);
 // writer holds it and it is this user's regular file. False while it is still
 // there; failure then holds the error of a look or removal that failed, 0
 // where it stays on purpose (a live writer holds it, another user owns it).
-bool RemoveIfStale(int dirFd, const char* name, int& failure);
+// notOurs, where given, gets what the name is where it holds no temporary of
+// this user's ("a symbolic link", "not a regular file", "a file of another
+// user"): never removed, and left to the user.
+bool RemoveIfStale(int dirFd, const char* name, int& failure, std::string* notOurs = nullptr);
 
 // True while name (relative to the folder dirFd) names the file open as fd.
 bool NamesFile(int dirFd, const char* name, int fd);

@@ -81,6 +81,7 @@ class PosixFileHost : public FileHost {
   std::string Identity(const std::string& path) override;
   bool IsLink(const std::string& path) override;
   bool RemoveLeftovers(const std::string& folder) override;
+  std::vector<std::string> NotOurLeftovers() override { return journal_.NotOurs(); }
 
  protected:
   // Puts the folder entry of path on disk: 0 or the errno. Tests make it fail.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "creation_time.h"
 #include "fd_io.h"
@@ -42,6 +43,8 @@ StatTime FromNanoseconds(std::int64_t nanoseconds) {
 }
 
 constexpr char kRecordAttribute[] = "user.vidmend.times";
+// A record file that is no regular file (a FIFO, a device): told in words.
+constexpr int kNotRegular = -1;
 // Longer than any record: more is something else, and no record.
 constexpr std::size_t kLongestRecord = 256;
 
@@ -60,35 +63,66 @@ std::string RecordFileOf(const std::string& path) {
 }
 
 // The record file written whole and on disk, with its folder entry.
-int WriteRecordFile(const std::string& path, const std::string& record) {
-  const int fd = open(RecordFileOf(path).c_str(),
-                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
+int WriteRecordFile(const std::string& recordPath, const std::string& record) {
+  const int fd = open(recordPath.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+                      0644);
   if (fd < 0) return errno;
-  int error = WriteAll(fd, record.data(), record.size());
+  struct stat st {};
+  int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : kNotRegular;
+  if (error == 0) error = WriteAll(fd, record.data(), record.size());
   if (error == 0 && fsync(fd) != 0) error = errno;
   close(fd);
-  return error != 0 ? error : SyncFolderOf(RecordFileOf(path));
+  return error != 0 ? error : SyncFolderOf(recordPath);
 }
 
 // Up to kLongestRecord + 1 bytes of the record file; empty when there is none.
-int ReadRecordFile(const std::string& path, std::string& record) {
+int ReadRecordFile(const std::string& recordPath, std::string& record) {
   record.clear();
   const int fd =
-      open(RecordFileOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+      open(recordPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
+  struct stat st {};
+  int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : kNotRegular;
   char buffer[kLongestRecord + 1];
   std::size_t count = 0;
-  const int error = ReadOnceAt(fd, 0, buffer, sizeof buffer, count);
+  if (error == 0) error = ReadOnceAt(fd, 0, buffer, sizeof buffer, count);
   close(fd);
   if (error == 0) record.assign(buffer, count);
   return error;
+}
+
+// The record file gone, and its folder's entry with it on disk.
+int RemoveRecordFile(const std::string& recordPath) {
+  if (unlink(recordPath.c_str()) != 0) return errno == ENOENT ? 0 : errno;
+  return SyncFolderOf(recordPath);
 }
 
 }  // namespace
 
 bool PosixRecordingFiles::Fail(int error) {
   lastError_ = static_cast<ErrorCode>(error);
+  failureText_.clear();
   return false;
+}
+
+bool PosixRecordingFiles::Fail(int error, std::string text) {
+  Fail(error);
+  failureText_ = std::move(text);
+  return false;
+}
+
+bool PosixRecordingFiles::FailRecordFile(int error, const std::string& recordPath) {
+  const std::string reason =
+      error == kNotRegular ? "not a regular file" : std::strerror(error);
+  return Fail(error == kNotRegular ? EINVAL : error,
+              "its times record " + recordPath + ": " + reason);
+}
+
+bool PosixRecordingFiles::PlausibleTime(std::int64_t time) const {
+  constexpr std::int64_t kFrom1980 = 315532800 * kNanosecondsPerSecond;
+  constexpr std::int64_t kUntil2108 = 4354819200 * kNanosecondsPerSecond;
+  return time >= kFrom1980 && time < kUntil2108;
 }
 
 EntryKind PosixRecordingFiles::KindOf(const std::string& path) {
@@ -203,8 +237,18 @@ bool PosixRecordingFiles::KeepRecord(FileHandle file, const std::string& path,
     return Flush(file);
   }
   if (!NoUserAttributes(errno)) return Fail(errno);
-  const int error = WriteRecordFile(path, record);
-  return error == 0 || Fail(error);
+  // A record beside one name is not found through another: a file of several
+  // names gets none, and so is not written.
+  struct stat st {};
+  if (fstat(AsFd(file), &st) != 0) return Fail(errno);
+  if (st.st_nlink > 1) {
+    return Fail(EMLINK, "it has " + std::to_string(st.st_nlink) +
+                            " names (hard links), and the file system keeps no attribute to "
+                            "hold its times with the file");
+  }
+  const std::string recordPath = RecordFileOf(path);
+  const int error = WriteRecordFile(recordPath, record);
+  return error == 0 || FailRecordFile(error, recordPath);
 }
 
 bool PosixRecordingFiles::KeptRecord(FileHandle file, const std::string& path,
@@ -222,14 +266,26 @@ bool PosixRecordingFiles::KeptRecord(FileHandle file, const std::string& path,
     return true;
   }
   if (!NoUserAttributes(errno)) return Fail(errno);
-  const int error = ReadRecordFile(path, record);
-  return error == 0 || Fail(error);
+  const std::string recordPath = RecordFileOf(path);
+  const int error = ReadRecordFile(recordPath, record);
+  return error == 0 || FailRecordFile(error, recordPath);
 }
 
 bool PosixRecordingFiles::DropRecord(FileHandle file, const std::string& path) {
-  if (fremovexattr(AsFd(file), kRecordAttribute) == 0 || errno == ENODATA) return true;
+  if (fremovexattr(AsFd(file), kRecordAttribute) == 0) return Flush(file);
+  if (errno == ENODATA) return true;
   if (!NoUserAttributes(errno)) return Fail(errno);
-  return unlink(RecordFileOf(path).c_str()) == 0 || errno == ENOENT || Fail(errno);
+  const std::string recordPath = RecordFileOf(path);
+  const int error = RemoveRecordFile(recordPath);
+  return error == 0 || FailRecordFile(error, recordPath);
+}
+
+bool PosixRecordingFiles::DropRecordFile(const std::string& recordPath) {
+  struct stat st {};
+  if (lstat(recordPath.c_str(), &st) != 0) return errno == ENOENT || Fail(errno);
+  if (!S_ISREG(st.st_mode)) return FailRecordFile(kNotRegular, recordPath);
+  const int error = RemoveRecordFile(recordPath);
+  return error == 0 || FailRecordFile(error, recordPath);
 }
 
 bool PosixRecordingFiles::HeldByAnotherRepair(ErrorCode code) const {

@@ -26,16 +26,24 @@ class PosixRecordingFiles : public RecordingFiles {
   bool KeepRecord(FileHandle file, const std::string& path, const std::string& record) override;
   bool KeptRecord(FileHandle file, const std::string& path, std::string& record) override;
   bool DropRecord(FileHandle file, const std::string& path) override;
+  bool DropRecordFile(const std::string& recordPath) override;
   bool HeldByAnotherRepair(ErrorCode code) const override;
   void Close(FileHandle file) override;
   ErrorCode LastError() const override { return lastError_; }
+  std::string FailureText() const override { return failureText_; }
+  bool PlausibleTime(std::int64_t time) const override;
   std::string ErrorText(ErrorCode code) const override;
 
  private:
   bool Fail(int error);
+  // A failure told in words of its own.
+  bool Fail(int error, std::string text);
+  // A failure of the record's own file at recordPath.
+  bool FailRecordFile(int error, const std::string& recordPath);
   FileHandle Open(const std::string& path, int access);
 
   ErrorCode lastError_ = 0;
+  std::string failureText_;
 };
 
 }  // namespace vidmend

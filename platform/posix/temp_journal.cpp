@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 
 #include "fd_io.h"
 #include "named_temporary.h"
@@ -32,7 +34,7 @@ int OpenLocked(const std::string& path, bool create, bool& created) {
     if (fd < 0) return -1;
     if (flock(fd, LOCK_EX) != 0) {
       const int error = errno;
-      if (created) unlink(path.c_str());
+      if (created && unlink(path.c_str()) == 0) SyncFolderOf(path);
       close(fd);
       errno = error;
       return -1;
@@ -71,7 +73,8 @@ bool IsEntry(const std::string& entry) {
 // Removes the temporary that entry names below folder where it is stale. The
 // way down follows no link, so that no entry reaches out of the folder's tree;
 // an entry that would is dropped, as one whose file is gone.
-bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry, int& error) {
+bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry, int& error,
+                        std::string& notOurs) {
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) {
     if (errno == ENOENT) return true;
@@ -92,7 +95,7 @@ bool RemoveIfStaleBelow(const std::string& folder, const std::string& entry, int
     }
     dir = below;
   }
-  const bool gone = RemoveIfStale(dir, entry.c_str() + start, error);
+  const bool gone = RemoveIfStale(dir, entry.c_str() + start, error, &notOurs);
   close(dir);
   return gone;
 }
@@ -116,10 +119,39 @@ std::string TempJournal::Path() const {
 int TempJournal::SweepIn(const std::string& folder) {
   folder_ = folder;
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  notOurs_.clear();
   const std::string path = Path();
+  // A failed flush is told, never tried again: a second flush after a
+  // failed one proves nothing.
+  int flushFailure = 0;
+  int failure = SweepOnce(path, flushFailure);
+  if (failure != 0) failure = SweepOnce(path, flushFailure);
+  return failure != 0 ? failure : flushFailure;
+}
+
+int TempJournal::SweepOnce(const std::string& path, int& flushFailure) {
+  // Only a regular file is a journal; anything else under its name is the
+  // user's to remove, whatever it lists.
+  const auto notOurs = [&](const char* what) {
+    const std::string told = path + " is " + what;
+    if (std::find(notOurs_.begin(), notOurs_.end(), told) == notOurs_.end()) {
+      notOurs_.push_back(told);
+    }
+    return 0;
+  };
   bool created = false;
   const int fd = OpenLocked(path, false, created);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  if (fd < 0) {
+    if (errno == ELOOP) return notOurs("a symbolic link");
+    if (errno == EISDIR) return notOurs("a folder");
+    return errno == ENOENT ? 0 : errno;
+  }
+  struct stat st {};
+  const int lookFailure = fstat(fd, &st) == 0 ? 0 : errno;
+  if (lookFailure != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return lookFailure != 0 ? lookFailure : notOurs("not a regular file");
+  }
   std::string text;
   if (const int error = ReadAll(fd, text)) {
     close(fd);
@@ -132,13 +164,27 @@ int TempJournal::SweepIn(const std::string& folder) {
     const std::string entry = text.substr(start, end - start);
     if (!IsEntry(entry)) continue;
     int error = 0;
-    if (RemoveIfStaleBelow(folder_, entry, error)) continue;
+    std::string notOurs;
+    if (RemoveIfStaleBelow(folder_, entry, error, notOurs)) continue;
+    if (!notOurs.empty()) {  // dropped from the journal: told once, never acted on
+      const std::string told = folder_ + (folder_ == "/" ? "" : "/") + entry + " is " + notOurs;
+      if (std::find(notOurs_.begin(), notOurs_.end(), told) == notOurs_.end()) {
+        notOurs_.push_back(told);
+      }
+      continue;
+    }
     kept += entry + kEntryEnd;
     if (failure == 0) failure = error;
   }
   // Removed while locked: a run waiting for the lock then opens a new one.
   if (kept.empty()) {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT && failure == 0) failure = errno;
+    if (unlink(path.c_str()) != 0) {
+      if (errno != ENOENT && failure == 0) failure = errno;
+    } else if (const int error = SyncFolderOf(path)) {
+      // A journal that a power cut brings back lists nothing that stays; the
+      // next run removes it.
+      flushFailure = error;
+    }
   } else if (kept != text) {
     int error = ftruncate(fd, 0) == 0 ? WriteAll(fd, kept.data(), kept.size()) : errno;
     if (error == 0 && fdatasync(fd) != 0) error = errno;

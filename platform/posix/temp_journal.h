@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vidmend {
 
@@ -31,7 +32,15 @@ class TempJournal {
   // that no live run holds; entries of files that are gone are dropped, and
   // an empty journal goes. Returns 0, or the error that kept the journal or
   // one of its temporaries from going (none kept for a live run counts).
+  // A sweep that fails is tried once more, so that what a passing failure
+  // kept is gone after all.
   int SweepIn(const std::string& folder);
+
+  // What the last sweep met in the places of the journal and its temporaries
+  // that is no file of this user's it may remove ("FOLDER/.vidmend-temporaries
+  // is a symbolic link"): never removed, and never listed again, for the user
+  // to remove by hand.
+  const std::vector<std::string>& NotOurs() const { return notOurs_; }
 
   // Puts tempPath in the journal and on disk before the file is created; the
   // journal stays locked as long as lock. True without listing where no folder
@@ -43,7 +52,12 @@ class TempJournal {
   std::string Path() const;
 
  private:
+  // flushFailure gets the error of a removal of the journal that could not be
+  // put on disk.
+  int SweepOnce(const std::string& path, int& flushFailure);
+
   std::string folder_;  // without a final separator, save "/"
+  std::vector<std::string> notOurs_;
 };
 
 }  // namespace vidmend

@@ -47,7 +47,14 @@ bool NoRecordFile(DWORD error) {
 
 bool Win32RecordingFiles::Fail(ErrorCode error) {
   lastError_ = error;
+  failureText_.clear();
   return false;
+}
+
+bool Win32RecordingFiles::PlausibleTime(std::int64_t time) const {
+  constexpr std::int64_t kFrom1980 = 119600064000000000;   // 100-ns ticks since 1601
+  constexpr std::int64_t kUntil2108 = 159992928000000000;
+  return time >= kFrom1980 && time < kUntil2108;
 }
 
 EntryKind Win32RecordingFiles::KindOf(const std::string& path) {
@@ -148,7 +155,16 @@ bool Win32RecordingFiles::Flush(FileHandle file) {
 
 bool Win32RecordingFiles::KeepRecord(FileHandle file, const std::string& path,
                                      const std::string& record) {
-  (void)file;
+  // A record beside one name is not found through another: a file of several
+  // names gets none, and so is not written.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(AsHandle(file), &info) && info.nNumberOfLinks > 1) {
+    Fail(ERROR_TOO_MANY_LINKS);
+    failureText_ = "it has " + std::to_string(info.nNumberOfLinks) +
+                   " names (hard links), and a record of its times beside one of them is not "
+                   "found through the others";
+    return false;
+  }
   HANDLE kept = CreateFileA(RecordFileOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (kept == INVALID_HANDLE_VALUE) return Fail(GetLastError());
@@ -184,7 +200,7 @@ bool Win32RecordingFiles::KeptRecord(FileHandle file, const std::string& path,
 
 bool Win32RecordingFiles::DropRecord(FileHandle file, const std::string& path) {
   (void)file;
-  if (DeleteFileA(RecordFileOf(path).c_str())) return true;
+  if (DeleteFileA(RecordFileOf(path).c_str())) return true;  // NTFS logs the removal
   const DWORD error = GetLastError();
   return NoRecordFile(error) || Fail(error);
 }

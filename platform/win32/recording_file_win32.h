@@ -28,13 +28,16 @@ class Win32RecordingFiles : public RecordingFiles {
   bool DropRecord(FileHandle file, const std::string& path) override;
   void Close(FileHandle file) override;
   ErrorCode LastError() const override { return lastError_; }
+  std::string FailureText() const override { return failureText_; }
   std::string ErrorText(ErrorCode code) const override;
+  bool PlausibleTime(std::int64_t time) const override;
 
  private:
   bool Fail(ErrorCode error);
   FileHandle Open(const std::string& path, unsigned long access, unsigned long share);
 
   ErrorCode lastError_ = 0;
+  std::string failureText_;
 };
 
 }  // namespace vidmend

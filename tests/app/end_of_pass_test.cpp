@@ -237,6 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "1 of 1 file was copied.\n\n1 folder could not be read: /card/DAY2/ (Permission "
              "denied).",
+             "Copying Complete", true},
+        // Told once though both sweeps of the pass meet it.
+        Case{"WhatIsNotVidmendsToRemove",
+             [](FakeFileHost& files, vidmend::CopyOptions&) {
+               AddRecordings(files, "/card/", 1);
+               files.notOurLeftovers = {"/videos/.vidmend-temporaries is a symbolic link"};
+             },
+             {},
+             "1 of 1 file was copied.\n\n/videos/.vidmend-temporaries is a symbolic link, not "
+             "a file of Vidmend's: remove it by hand.",
              "Copying Complete", true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -13,11 +13,14 @@
 #include <sstream>
 #include <cstdlib>
 #include <fstream>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <thread>
 
 #include "cli_run_fixture.h"
-#include "kept_times.h"
+#include "kept_record.h"
+#include "movie_sidecar_bytes.h"
 #include "recordings.h"
 
 namespace vidmend::testing {
@@ -226,7 +229,7 @@ TEST_F(CheckRepairTest, TimeLeftToGiveBackIsSaidInWords) {
   const std::string cut = source + "/cut.mpg";
   WriteFile(cut, kCorrect);
   const std::int64_t recorded = static_cast<std::int64_t>(RecordedAt()) * 1'000'000'000;
-  const std::string record = EncodeKeptTimes({recorded, 0, kCorrect.size()});
+  const std::string record = KeptRecordOf(recorded, kCorrect);
   if (::setxattr(cut.c_str(), "user.vidmend.times", record.data(), record.size(), 0) != 0) {
     ASSERT_EQ(errno, ENOTSUP);
     std::ofstream(KeptTimesFileName(cut, "/"), std::ios::binary) << record;
@@ -246,6 +249,124 @@ TEST_F(CheckRepairTest, TimeLeftToGiveBackIsSaidInWords) {
     EXPECT_NE(r.out.find(c.line), std::string::npos) << c.line << Describe(r);
   }
   EXPECT_EQ(ModifiedTime(cut), RecordedAt());
+}
+
+// A times record that is not one of this file's times is told and dropped,
+// never put back: one not whole, one of a time no recording has, one that
+// holds the time the file has already (a repair cut off once the time was
+// back). A correct file is never opened for writing because of one: a
+// read-only file stays correct, and later checks stay as they were.
+TEST_F(CheckRepairTest, RecordsNotPutBackAreToldAndDropped) {
+  const std::string path = source + "/a.mpg";
+  const std::int64_t recorded = static_cast<std::int64_t>(RecordedAt()) * 1'000'000'000;
+  struct Case {
+    const char* name;
+    std::string record;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"not a record", "\x01garbage", "a times record that is not whole"},
+      {"time 0", KeptRecordOf(0, kCorrect), "a times record with a time no recording has"},
+      {"latest time", KeptRecordOf(std::numeric_limits<std::int64_t>::max(), kCorrect),
+       "a times record with a time no recording has"},
+      {"earliest time", KeptRecordOf(std::numeric_limits<std::int64_t>::min(), kCorrect),
+       "a times record with a time no recording has"},
+      {"the file's own time", KeptRecordOf(recorded, kCorrect),
+       "a times record of the time it has already"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, kCorrect, RecordedAt());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::setxattr(path.c_str(), "user.vidmend.times", c.record.data(), c.record.size(), 0), 0)
+        << std::strerror(errno);
+    const std::string correct = "correct: " + path + ": 1 block announces display width 704, nothing to mend [";
+
+    const CliResult checked = Run({"--check", path});
+    EXPECT_TRUE(checked.exited && checked.exitCode == 0) << Describe(checked);
+    EXPECT_NE(checked.out.find(correct + c.problem + ": --repair drops it]"), std::string::npos)
+        << Describe(checked);
+    const CliResult repaired = Run({"--repair", "--json", path});
+    EXPECT_TRUE(repaired.exited && repaired.exitCode == 0) << Describe(repaired);
+    EXPECT_NE(repaired.out.find("\"recordNote\": \"" + std::string(c.problem) + ", dropped\""),
+              std::string::npos)
+        << Describe(repaired);
+    char value[300];
+    EXPECT_LT(::getxattr(path.c_str(), "user.vidmend.times", value, sizeof value), 0);
+    EXPECT_EQ(ModifiedTime(path), RecordedAt());
+    const CliResult again = Run({"--check", path});
+    EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
+    EXPECT_EQ(again.out.find("times record"), std::string::npos) << Describe(again);
+    ::chmod(path.c_str(), 0644);
+  }
+}
+
+// A path is examined with its own file time, never with that of a name that
+// differs from it in letter case only, whichever the folder lists first.
+TEST_F(CheckRepairTest, FileTimeIsThatOfTheFileNamed) {
+  const auto sidecar = SidecarBytes({});
+  const std::time_t upper = UtcTime(2009, 6, 30, 10, 2, 11);
+  const std::time_t lower = UtcTime(2001, 2, 3, 4, 5, 6);
+  for (const bool upperFirst : {true, false}) {
+    SCOPED_TRACE(upperFirst ? "named file made first" : "other spelling made first");
+    const std::string folder = source + (upperFirst ? "/first" : "/second");
+    for (int i = 0; i < 2; ++i) {
+      if ((i == 0) == upperFirst) {
+        WriteFile(folder + "/MOV001.MOD", kCorrect, upper);
+      } else {
+        WriteFile(folder + "/mov001.mod", kCorrect, lower);
+      }
+    }
+    WriteFile(folder + "/MOV001.MOI", std::string(sidecar.begin(), sidecar.end()));
+    const CliResult text = Run({"--check", folder + "/MOV001.MOD"});
+    EXPECT_NE(text.out.find("file time 2009-06-30 10:02:11"), std::string::npos) << Describe(text);
+    const CliResult json = Run({"--check", "--json", folder + "/MOV001.MOD"});
+    EXPECT_NE(json.out.find("\"fileTime\": \"2009-06-30 10:02:11\""), std::string::npos)
+        << Describe(json);
+  }
+}
+
+// A record of times whose recording is gone is told by a check and dropped by
+// a repair; the record of a file that is there, long name or not, is its
+// file's and stays.
+TEST_F(CheckRepairTest, RecordWhoseRecordingIsGoneIsToldAndDropped) {
+  const std::string longName = std::string(246, 'n') + ".mpg";
+  WriteFile(source + "/a.mpg", kCorrect);
+  WriteFile(source + "/" + longName, kCorrect);
+  const std::string orphan = source + "/.gone.mpg.vidmend-times";
+  const std::vector<std::string> kept = {KeptTimesFileName(source + "/a.mpg", "/"),
+                                         KeptTimesFileName(source + "/" + longName, "/")};
+  const std::string record = KeptRecordOf(static_cast<std::int64_t>(RecordedAt()) * 1'000'000'000, kCorrect);
+  for (const std::string& path : kept) WriteFile(path, record);
+  WriteFile(orphan, record);
+
+  const CliResult checked = Run({"--check", source});
+  EXPECT_TRUE(checked.exited && checked.exitCode == 0) << Describe(checked);
+  EXPECT_EQ(CountOf(checked.err, orphan + ": a times record whose recording is gone; --repair drops it\n"), 1)
+      << Describe(checked);
+  EXPECT_EQ(CountOf(checked.err, "times record"), 1) << Describe(checked);
+  EXPECT_TRUE(Exists(orphan));
+
+  const CliResult repaired = Run({"--repair", source});
+  EXPECT_TRUE(repaired.exited && repaired.exitCode == 0) << Describe(repaired);
+  EXPECT_EQ(CountOf(repaired.err, orphan + ": a times record whose recording is gone; dropped\n"), 1)
+      << Describe(repaired);
+  EXPECT_FALSE(Exists(orphan));
+  for (const std::string& path : kept) EXPECT_TRUE(Exists(path)) << path;
+
+  // One that is no file of a repair's is never promised a removal, nor removed.
+  const std::string link = source + "/.link.mpg.vidmend-times";
+  ASSERT_EQ(::symlink("/etc/passwd", link.c_str()), 0);
+  for (const char* mode : {"--check", "--repair"}) {
+    SCOPED_TRACE(mode);
+    const CliResult r = Run({mode, source});
+    EXPECT_TRUE(r.exited && r.exitCode == (std::string(mode) == "--check" ? 0 : 3)) << Describe(r);
+    EXPECT_EQ(CountOf(r.err, link + ": a times record whose recording is gone; not a regular "
+                                    "file: remove it by hand\n"),
+              1)
+        << Describe(r);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
 }
 
 // With no file in the folders named, files below them are pointed out.

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cli_run_fixture.h"
+#include "movie_sidecar_bytes.h"
 #include "recordings.h"
 
 namespace vidmend::testing {
@@ -188,6 +189,24 @@ TEST_F(CopyRunTest, CopyIntoItsOwnSourceIsRefusedEvenWithOverwrite) {
   EXPECT_EQ(TreeOf(source), Tree{"20090627-093350.mpg"});
   EXPECT_TRUE(SameBytes(recording.source, ReadFile(path)));
   EXPECT_EQ(ModifiedTime(path), RecordedAt());
+}
+
+// The sidecar beside a recording is read for its time: it is a source of the
+// pass too, and a copy named as it is never replaces it, even with -f.
+TEST_F(CopyRunTest, SidecarTheRunReadsIsNeverReplaced) {
+  const Recording recording = LongRecording();
+  WriteFile(source + "/20090627-093350.MOD", recording.source, RecordedAt());
+  const auto bytes = SidecarBytes({});
+  const std::string sidecar(bytes.begin(), bytes.end());
+  const std::string sidecarPath = source + "/20090627-093350.MOI";
+  WriteFile(sidecarPath, sidecar, RecordedAt());
+
+  const CliResult r = Run({"-f", "-e", "MOD", "-t", "MOI", "--on-error=ignore", source, source});
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << Describe(r);
+  EXPECT_NE(r.err.find("Failed to write file 20090627-093350.MOI"), std::string::npos)
+      << Describe(r);
+  EXPECT_EQ(ReadFile(sidecarPath), sidecar);
+  EXPECT_EQ(TreeOf(source), (Tree{"20090627-093350.MOD", "20090627-093350.MOI"}));
 }
 
 // A copy beyond the process's file size limit fails as a write, with the

@@ -136,5 +136,43 @@ TEST_F(DryRunTest, OverwriteMeetsAFolderAtTheName) {
   }
 }
 
+// The checksum list a run cannot open or may not append to ends the dry run
+// as it ends the real one, before anything is copied; the dry run creates it
+// nowhere.
+TEST_F(DryRunTest, ChecksumListIsMetAsTheRealRunMeetsIt) {
+  WriteFile(source + "/a.mpg", NarrowRecording(0x23).source, RecordedAt());
+  ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0644), 0);
+  WriteFile(scratch / "kept.mpg", "not a list");
+  struct Case {
+    const char* name;
+    std::string list;
+    int exitCode;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"in a folder that does not exist", scratch / "nonexistent/dir/list", 1,
+       "No such file or directory"},
+      {"a pipe", scratch / "fifo", 2, "not a regular file"},
+      {"named as the recordings are", scratch / "kept.mpg", 2, "ends in .mpg"},
+      {"in the source folder", source + "/list", 2, "lies in the source folder"},
+      {"a folder", target, 2, "not a regular file"},
+      {"a new list", scratch / "new.xxh128", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(target + "/2009-06-27");
+    for (const char* name : {"20090627-093350.mpg"}) std::filesystem::remove(target + "/" + name);
+    std::filesystem::remove(scratch / "new.xxh128");
+    Remember();
+    const auto [dry, real] = RunBoth({"--checksums", c.list, source, target});
+    EXPECT_TRUE(dry.exited && dry.exitCode == c.exitCode) << Describe(dry);
+    EXPECT_TRUE(real.exited && real.exitCode == c.exitCode) << Describe(real);
+    EXPECT_NE(dry.err.find(c.says), std::string::npos) << Describe(dry);
+  }
+  std::filesystem::remove(scratch / "new.xxh128");
+  EXPECT_EQ(Run({"-n", "--checksums", scratch / "new.xxh128", source, target}).exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(scratch / "new.xxh128")) << "the dry run made the list";
+}
+
 }  // namespace
 }  // namespace vidmend::testing

@@ -3,6 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include <csignal>
@@ -117,7 +119,7 @@ TEST_F(CliRunTest, ChildAskingWithoutEndIsStoppedAtTheQuestionCap) {
 // A card imported again: what stands at each copy's name decides between
 // "already copied", the question about a taken name, and a numbered name
 // (--keep-both). The dry run before each real run predicts it line for line.
-enum class AtName { Copy, Source, Truncated, Other, LinkToCopy };
+enum class AtName { Copy, Source, Truncated, Other, LinkToCopy, LinkToNowhere };
 
 struct ReimportCase {
   const char* name;
@@ -144,6 +146,7 @@ class ReimportTest : public CliRunTest, public ::testing::WithParamInterface<Rei
       case AtName::Truncated: return a.copy.substr(0, a.copy.size() - 1);
       case AtName::Other: return other.copy;
       case AtName::LinkToCopy: return a.copy;  // in a file outside the target
+      case AtName::LinkToNowhere: break;
     }
     return {};
   }
@@ -164,12 +167,12 @@ TEST_P(ReimportTest, CopiesAlreadyHomeAreNotAskedAbout) {
   const std::time_t earlier = UtcTime(2001, 2, 3, 4, 5, 6);
   WriteFile(source + "/a.mpg", a.source, RecordedAt());
   for (const auto& [name, what] : c.before) {
-    if (what != AtName::LinkToCopy) {
+    if (what != AtName::LinkToCopy && what != AtName::LinkToNowhere) {
       WriteFile(target + "/" + name, Bytes(what), earlier);
       continue;
     }
     const std::string elsewhere = scratch / ("elsewhere-" + name);
-    WriteFile(elsewhere, Bytes(what), earlier);
+    if (what == AtName::LinkToCopy) WriteFile(elsewhere, Bytes(what), earlier);
     ASSERT_EQ(::symlink(elsewhere.c_str(), (target + "/" + name).c_str()), 0);
   }
   std::vector<std::string> arguments = c.options;
@@ -197,6 +200,11 @@ TEST_P(ReimportTest, CopiesAlreadyHomeAreNotAskedAbout) {
 
   EXPECT_EQ(TreeOf(target), c.after);
   for (const auto& [name, what] : c.before) {
+    if (what == AtName::LinkToNowhere) {
+      EXPECT_FALSE(std::filesystem::exists(target + "/" + name)) << name << " was made";
+      EXPECT_TRUE(std::filesystem::is_symlink(target + "/" + name)) << name << " was removed";
+      continue;
+    }
     EXPECT_EQ(ReadFile(target + "/" + name), Bytes(what)) << name << " was changed";
     EXPECT_EQ(ModifiedTime(target + "/" + name), earlier) << name << " was touched";
   }
@@ -237,6 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
                      1, {kName}, ""},
         ReimportCase{"keep_both_passes_over_a_link", {"--keep-both"},
                      {{kName, AtName::LinkToCopy}}, 0, 0, 0, {kFirst, kName}, kFirst},
+        // A link to nowhere takes its name as any file does.
+        ReimportCase{"link_to_nowhere_is_a_taken_name", {}, {{kName, AtName::LinkToNowhere}}, 3,
+                     0, 1, {kName}, ""},
+        ReimportCase{"keep_both_passes_over_a_link_to_nowhere", {"--keep-both"},
+                     {{kName, AtName::LinkToNowhere}}, 0, 0, 0, {kFirst, kName}, kFirst},
+        ReimportCase{"keep_both_passes_over_a_numbered_link_to_nowhere", {"--keep-both"},
+                     {{kName, AtName::Other}, {kFirst, AtName::LinkToNowhere}}, 0, 0, 0,
+                     {kFirst, kSecond, kName}, kSecond},
         ReimportCase{"free_name_is_copied", {"--keep-both"}, {}, 0, 0, 0, {kName}, kName}),
     [](const ::testing::TestParamInfo<ReimportCase>& info) { return info.param.name; });
 

@@ -60,7 +60,17 @@ TEST(AspectRepair, EveryHeaderIsSetInPlaceOneByteEachAndARerunFindsItCorrect) {
        DisplayAspect::SixteenByNine},
       {"sidecar 4:3, correction's 16:9 kept", 0x50, {}, Display::w540, 0, 0x23, 0x33,
        RecordingStatus::NeedsRepair, kPacks,
-       "corrected aspect 16:9 kept in 4 headers, sidecar says 4:3", DisplayAspect::FourByThree},
+       "16:9 kept in 4 headers of the camcorder's wide-screen packs, not set to 4:3",
+       DisplayAspect::FourByThree},
+      // Corrected before, by a copy or a repair: the same rule, and words
+      // that claim no correction.
+      {"sidecar 4:3, packs corrected to 16:9 before", 0x50, {}, Display::w704, 0, 0x33, 0x33,
+       RecordingStatus::Correct, 0,
+       "16:9 kept in 4 headers of the camcorder's wide-screen packs, not set to 4:3",
+       DisplayAspect::FourByThree},
+      {"4:3 asked for, packs corrected to 16:9 before", {}, DisplayAspect::FourByThree,
+       Display::w704, 0, 0x33, 0x33, RecordingStatus::Correct, 0,
+       "16:9 kept in 4 headers of the camcorder's wide-screen packs, not set to 4:3", {}},
       {"sidecar aspect unknown", 0x57, {}, Display::none, 0, 0x23, 0x23, RecordingStatus::Correct,
        0, "aspect unknown: nothing changed", DisplayAspect::Unknown},
       {"already as filmed", 0x54, {}, Display::none, 0, 0x33, 0x33, RecordingStatus::Correct, 0,
@@ -86,7 +96,7 @@ TEST(AspectRepair, EveryHeaderIsSetInPlaceOneByteEachAndARerunFindsItCorrect) {
     FakeRecordingFiles files(tree);
 
     const RecordingReport checked = Examine(tree, files, RepairMode::Check, c.forced);
-    EXPECT_EQ(checked.status, c.checked);
+    EXPECT_EQ(checked.status, c.checked) << checked.error;
     EXPECT_EQ(checked.aspectNote, c.note);
     EXPECT_EQ(checked.sidecarAspect, c.sidecarAspect);
     EXPECT_TRUE(files.writes.empty());

@@ -321,6 +321,9 @@ class FakeFileHost : public FileHost {
     if (!Exists(path)) AddFolder(path);
     return true;
   }
+  // What each sweep finds that is not the pass's own to remove.
+  std::vector<std::string> notOurLeftovers;
+  std::vector<std::string> NotOurLeftovers() override { return notOurLeftovers; }
   bool RemoveLeftovers(const std::string& folder) override {
     calls.push_back("RemoveLeftovers " + folder);
     return !Fails("RemoveLeftovers", folder);

@@ -36,6 +36,7 @@ class FakeRecordingFiles : public RecordingFiles {
   std::set<std::string> heldByAnotherRepair;     // OpenReadWrite fails: kHeld
   ErrorCode keepFailure = 0;                     // KeepRecord fails with it
   ErrorCode restoreFailure = 0;                  // RestoreTimes fails with it
+  ErrorCode dropFailure = 0;                     // DropRecord fails with it
   // Called after each read of path at offset; it may change the file.
   std::function<void(const std::string& path, std::uint64_t offset)> afterRead;
   std::vector<WriteCall> writes;
@@ -131,10 +132,16 @@ class FakeRecordingFiles : public RecordingFiles {
   bool DropRecord(FileHandle file, const std::string& path) override {
     log.push_back("DropRecord " + path);
     EXPECT_EQ(open_.at(file), path);
+    if (dropFailure) {
+      error_ = dropFailure;
+      return false;
+    }
     records_.erase(Key(path));
     return true;
   }
   bool HeldByAnotherRepair(ErrorCode code) const override { return code == kHeld; }
+  // The fake's clock counts from 1 to a million.
+  bool PlausibleTime(std::int64_t time) const override { return time > 0 && time < 1000000; }
   // The record kept for the file at path: its times while it is repaired.
   std::string& Record(const std::string& path) { return records_[Key(path)]; }
   bool HasRecord(const std::string& path) const { return records_.count(Key(path)) > 0; }

@@ -12,7 +12,7 @@ TEST(FolderSidecars, FindsTheSidecarBesideEachRecordingInAnyLetterCase) {
   host.AddFolder("/card/PRG001");
   for (const char* name : {"MOV001.MOD", "MOV002.MOD", "mov003.mod", "MOV004.MOD", "MOV005.MOD",
                            "MOV006.MOD", "MOV001.MOI", "mov002.moi", "MOV003.Moi", "MOV006.MOI",
-                           "mov006.MOI", "MOV007.MOI"}) {
+                           "mov006.MOI", "MOV007.MOI", "MOV009.moi", "MOV009.MOI"}) {
     host.AddFile(std::string("/card/PRG001/") + name, std::string(name).substr(0, 6));
   }
   host.AddFolder("/card/PRG001/MOV004.MOI");  // not a file
@@ -24,6 +24,9 @@ TEST(FolderSidecars, FindsTheSidecarBesideEachRecordingInAnyLetterCase) {
       {"MOV001.MOD", "MOV001.MOI"}, {"MOV002.MOD", "mov002.moi"}, {"mov003.mod", "MOV003.Moi"},
       {"MOV004.MOD", ""},           {"MOV005.MOD", ""},           {"MOV006.MOD", "MOV006.MOI"},
       {"mov006.mod", "mov006.MOI"}, {"MOV008.MOD", ""},           {"MOV00.MOD", ""},
+      // Both match the recording's base name: the first in byte order, not
+      // the first the folder lists.
+      {"MOV009.MOD", "MOV009.MOI"},
   };
   for (const auto& [recording, sidecar] : cases) {
     const std::optional<SidecarEntry> found = sidecars.SidecarOf(recording);

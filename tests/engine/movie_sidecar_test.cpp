@@ -181,16 +181,19 @@ TEST(MovieSidecar, IsReadThroughTheCopyPassHostInShortReads) {
   host.AddFile("/card/MOV001.MOI", std::string(bytes.begin(), bytes.end()));
   host.readLimit = 7;
 
-  const MovieSidecar good = ReadMovieSidecar(host, "/card/MOV001.MOI", 3000);
+  const MovieSidecar good = ReadMovieSidecar(host, "/card/MOV001.MOI");
   EXPECT_TRUE(good.valid) << good.problem;
-  EXPECT_EQ(ReadMovieSidecar(host, "/card/MOV001.MOI", 2999).problem,
+  // Judged by its size when it is read, whatever a listing saw before.
+  host.nodes["/card/MOV001.MOI"].bytes.pop_back();
+  EXPECT_EQ(ReadMovieSidecar(host, "/card/MOV001.MOI").problem,
             "size field 3000, file 2999 bytes");
+  host.nodes["/card/MOV001.MOI"].bytes = std::string(bytes.begin(), bytes.end());
   host.FailOn("OpenSource", "/card/MOV001.MOI", {13});
-  const MovieSidecar unopened = ReadMovieSidecar(host, "/card/MOV001.MOI", 3000);
+  const MovieSidecar unopened = ReadMovieSidecar(host, "/card/MOV001.MOI");
   EXPECT_EQ(unopened.problem, "cannot be read");
   EXPECT_EQ(unopened.error, 13u);
   host.FailOn("Read", "/card/MOV001.MOI", {5});
-  EXPECT_EQ(ReadMovieSidecar(host, "/card/MOV001.MOI", 3000).error, 5u);
+  EXPECT_EQ(ReadMovieSidecar(host, "/card/MOV001.MOI").error, 5u);
   EXPECT_EQ(host.openHandles(), 0);
 }
 

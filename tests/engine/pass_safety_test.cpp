@@ -32,11 +32,17 @@ TEST_F(PassSafety, OverwriteNeverReplacesASourceOfThePass) {
   struct Case {
     const char* name;
     std::vector<std::string> sources;
+    const char* fromExtension = "mpg";
+    const char* toExtension = "mpg";
   };
   for (const Case& c : {Case{"read already", {"/card/20090627-093351.mpg", "/card/sub/b.mpg"}},
                         Case{"still to come", {"/card/a.mpg", "/card/sub/20090627-093351.mpg"}},
                         Case{"kept names differing in case",
-                             {"/card/20090627-093351.mpg", "/card/20090627-093351.MPG"}}}) {
+                             {"/card/20090627-093351.mpg", "/card/20090627-093351.MPG"}},
+                        // The sidecar the pass reads for the recording's time.
+                        Case{"the recording's sidecar",
+                             {"/card/20090627-093351.MOD", "/card/20090627-093351.MOI"},
+                             "MOD", "MOI"}}) {
     FakeFileHost host;
     host.AddFolder("/card");
     host.AddFolder("/card/sub");
@@ -47,6 +53,8 @@ TEST_F(PassSafety, OverwriteNeverReplacesASourceOfThePass) {
     same.toDirectory = "/card/";
     same.copyFromSubDirs = true;
     same.overwrite = true;
+    same.fromExtension = c.fromExtension;
+    same.toExtension = c.toExtension;
 
     EXPECT_TRUE(CopyDirectory(Host{host, asked}, same)) << c.name;
 

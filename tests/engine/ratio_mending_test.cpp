@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST(AspectMending, SetsEveryHeaderToTheFilmedAspectAfterTheFixedPlaceCorrection
        DisplayAspect::SixteenByNine, 0x33, ""},
       {"540 display, set to 16:9 by the correction, sidecar says 4:3", 704, Display::w540, 0x23,
        DisplayAspect::FourByThree, 0x33,
-       "corrected aspect 16:9 kept in 5 headers, sidecar says 4:3"},
+       "16:9 kept in 5 headers of the camcorder's wide-screen packs, not set to 4:3"},
       {"16:9 filmed 4:3", 720, Display::none, 0x33, DisplayAspect::FourByThree, 0x23,
        "aspect 16:9->4:3 in 5 headers"},
       {"aspect unknown", 720, Display::none, 0x23, DisplayAspect::Unknown, 0x23,
@@ -107,6 +108,44 @@ TEST(AspectMending, CountsWhatTheHeadersAnnouncedAsMet) {
   EXPECT_EQ(copy.counts.otherAspect, 0u);
   EXPECT_EQ(copy.counts.mended, 2u);
   EXPECT_EQ(copy.summary, "aspect 4:3->16:9 in 2 headers");
+}
+
+// A video packet whose length says it runs on past the next pack header ends
+// at that header: what lies beyond it is read as the packs it is, and the
+// aspect is never set in an audio or private stream's bytes that look like a
+// sequence header, whatever the buffers the stream comes in.
+TEST(AspectMending, VideoPacketThatRunsPastItsPackEndsThere) {
+  const Bytes header{0x81, 0x80, 0x05, 0x21, 0x21, 0x21, 0x21, 0x21};
+  testing::VideoStreamBytes lying;
+  lying.SequenceHeader(720, 576, 0x23);
+  lying.Picture(100);
+  testing::VideoStreamBytes next;
+  next.SequenceHeader(720, 576, 0x23);
+  next.Picture(100);
+  const Bytes lookalike{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x23, 0x11, 0x22};
+
+  ProgramStreamBytes s;
+  s.Mpeg2Pack();
+  const std::size_t lengthAt = s.bytes.size() + 4;
+  s.Video(0xE0, lying, lying.bytes.size(), header);
+  const std::size_t length = header.size() + lying.bytes.size() + 300;  // 300 more than it holds
+  s.bytes[lengthAt] = static_cast<std::uint8_t>(length >> 8);
+  s.bytes[lengthAt + 1] = static_cast<std::uint8_t>(length & 0xFF);
+  s.Mpeg2Pack();
+  const std::size_t othersStart = s.bytes.size();
+  s.Packet(0xC0, lookalike).Packet(0xBD, lookalike);
+  const std::size_t othersEnd = s.bytes.size();
+  s.Mpeg2Pack().Video(0xE1, next, next.bytes.size(), header);
+
+  for (const std::size_t chunk : {s.bytes.size(), kBlockSize, std::size_t{7}, std::size_t{1}}) {
+    SCOPED_TRACE(chunk);
+    const Copied copy = Copy(s.bytes, DisplayAspect::SixteenByNine, chunk);
+    EXPECT_TRUE(std::equal(copy.bytes.begin() + othersStart, copy.bytes.begin() + othersEnd,
+                           s.bytes.begin() + othersStart))
+        << "an audio or private stream was changed";
+    EXPECT_EQ(copy.counts.headers, 2u);
+    EXPECT_EQ(copy.counts.mended, 2u);
+  }
 }
 
 }  // namespace

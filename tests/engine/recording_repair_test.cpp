@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "camcorder_pack.h"
 #include "fake_recording_files.h"
 #include "kept_times.h"
+#include "kept_record.h"
 #include "formats/picture_format.h"
 #include "recording_examination.h"
 
@@ -286,7 +288,7 @@ TEST_F(ExaminationFailureTest, TimesThatCannotBeKeptOrPutBack) {
   ExpectError(Examine(RepairMode::Repair), "error 5");
   ASSERT_TRUE(files.HasRecord(kPath)) << "the times were dropped before the file had them back";
   EXPECT_EQ(DecodeKeptTimes(files.Record(kPath)),
-            (KeptTimes{FakeRecordingFiles::kModified, 0, kBytes.size()}));
+            (KeptTimes{FakeRecordingFiles::kModified, 0, kBytes.size(), testing::PrintOf(kBytes)}));
   files.restoreFailure = 0;
   EXPECT_EQ(Examine(RepairMode::Check).status, RecordingStatus::NeedsRepair);
   EXPECT_EQ(Examine(RepairMode::Repair).status, RecordingStatus::Repaired);
@@ -297,14 +299,19 @@ TEST_F(ExaminationFailureTest, TimesThatCannotBeKeptOrPutBack) {
 // A repair cut off by a kill or a crash leaves the times it kept beside the
 // file, with its bytes in any state between the original and the mended; the
 // next check says the file is not done, and the next repair puts them back.
+// A record that is not of this file, not whole, or of a time no recording
+// has, is told and dropped, never put back; one that holds the time the file
+// has already is a leftover, not a repair to finish.
 TEST(KeptTimesRepairTest, TimesKeptByACutOffRepairArePutBack) {
   constexpr std::int64_t kRecorded = 1234;
   constexpr std::int64_t kCutOff = 7777;
   const std::string original = kWide + kNarrow43 + kDone;
   const std::string half = Corrected(kWide) + kNarrow43 + kDone;
   const std::string mended = Corrected(original);
-  const auto kept = [](const std::string& bytes, std::uint64_t sizeOffset = 0) {
-    return EncodeKeptTimes({kRecorded, 0, bytes.size() + sizeOffset});
+  // Another recording of the same size: other bytes in a block never mended.
+  const std::string another = kWide + kNarrow43 + CamcorderPack(DisplayWidth::w704, 0x23, 'o');
+  const auto kept = [&](std::int64_t modified, const std::string& of, std::uint64_t sizeOffset = 0) {
+    return EncodeKeptTimes({modified, 0, of.size() + sizeOffset, testing::PrintOf(of)});
   };
   struct Case {
     const char* name;
@@ -313,17 +320,38 @@ TEST(KeptTimesRepairTest, TimesKeptByACutOffRepairArePutBack) {
     RecordingStatus checked;
     RecordingStatus repaired;
     std::int64_t modifiedAfter;
+    const char* note;  // told of the record by the repair
   };
   const Case cases[] = {
-      {"cut off half-way", half, kept(half), RecordingStatus::NeedsRepair,
-       RecordingStatus::Repaired, kRecorded},
-      {"cut off after its last write", mended, kept(mended), RecordingStatus::NeedsRepair,
-       RecordingStatus::Repaired, kRecorded},
+      {"cut off half-way", half, kept(kRecorded, original), RecordingStatus::NeedsRepair,
+       RecordingStatus::Repaired, kRecorded, ""},
+      {"cut off after its last write", mended, kept(kRecorded, original),
+       RecordingStatus::NeedsRepair, RecordingStatus::Repaired, kRecorded, ""},
       // Its bytes were never changed: the file's own time is the right one.
-      {"cut off while the record was written", original, kept(original).substr(0, 20),
-       RecordingStatus::NeedsRepair, RecordingStatus::Repaired, kCutOff},
-      {"record left by another file of that name", mended, kept(mended, 1),
-       RecordingStatus::Correct, RecordingStatus::Correct, kCutOff},
+      {"cut off while the record was written", original,
+       kept(kRecorded, original).substr(0, 20), RecordingStatus::NeedsRepair,
+       RecordingStatus::Repaired, kCutOff, "a times record that is not whole, dropped"},
+      {"record of another size", mended, kept(kRecorded, mended, 1), RecordingStatus::Correct,
+       RecordingStatus::Correct, kCutOff, "a times record left by another file of this name, dropped"},
+      {"record of another file of the same size", mended, kept(kRecorded, another),
+       RecordingStatus::Correct, RecordingStatus::Correct, kCutOff,
+       "a times record left by another file of this name, dropped"},
+      {"record of another file, on a file to mend", original, kept(kRecorded, another),
+       RecordingStatus::NeedsRepair, RecordingStatus::Repaired, kCutOff,
+       "a times record left by another file of this name, dropped"},
+      {"cut off after the time was back", mended, kept(kCutOff, mended),
+       RecordingStatus::Correct, RecordingStatus::Correct, kCutOff,
+       "a times record of the time it has already, dropped"},
+      {"time 0", half, kept(0, original), RecordingStatus::NeedsRepair,
+       RecordingStatus::Repaired, kCutOff, "a times record with a time no recording has, dropped"},
+      {"latest time", mended, kept(std::numeric_limits<std::int64_t>::max(), original),
+       RecordingStatus::Correct, RecordingStatus::Correct, kCutOff,
+       "a times record with a time no recording has, dropped"},
+      {"earliest time", mended, kept(std::numeric_limits<std::int64_t>::min(), original),
+       RecordingStatus::Correct, RecordingStatus::Correct, kCutOff,
+       "a times record with a time no recording has, dropped"},
+      {"garbage", mended, "\x01\x02", RecordingStatus::Correct, RecordingStatus::Correct,
+       kCutOff, "a times record that is not whole, dropped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,12 +372,37 @@ TEST(KeptTimesRepairTest, TimesKeptByACutOffRepairArePutBack) {
 
     const RecordingReport repaired = examine(RepairMode::Repair);
     EXPECT_EQ(repaired.status, c.repaired) << repaired.error;
+    EXPECT_EQ(repaired.recordNote, c.note);
     EXPECT_TRUE(files.Bytes("/lib/a.mpg") == mended);
     EXPECT_EQ(files.Modified("/lib/a.mpg"), c.modifiedAfter);
     EXPECT_FALSE(files.HasRecord("/lib/a.mpg"));
+    // A file that needs nothing is never opened for writing.
+    if (c.repaired == RecordingStatus::Correct) {
+      EXPECT_EQ(files.LogOf("OpenReadWrite"), std::vector<std::string>{});
+    }
     EXPECT_EQ(examine(RepairMode::Check).status, RecordingStatus::Correct);
     EXPECT_TRUE(files.AllClosed());
   }
+}
+
+// A record that is not put back goes from a file that no one may write
+// without the file being opened for writing; where it cannot go, the line
+// says so and the file counts as what it is.
+TEST(KeptTimesRepairTest, BadRecordOfAReadOnlyFileIsToldNotWritten) {
+  FakeFileHost tree;
+  tree.AddFile("/lib/a.mpg", kDone);
+  FakeRecordingFiles files(tree);
+  files.readOnly.insert("/lib/a.mpg");
+  files.Record("/lib/a.mpg") = "not a record";
+  files.dropFailure = FakeRecordingFiles::kAccessDenied;
+  ExaminedFiles examined;
+  const RecordingReport report =
+      *ExamineRecording(files, "/lib/a.mpg", RepairMode::Repair, examined);
+  EXPECT_EQ(report.status, RecordingStatus::Correct) << report.error;
+  EXPECT_EQ(report.recordNote, "a times record that is not whole, which could not be dropped: error 13");
+  EXPECT_TRUE(report.recordStays);
+  EXPECT_EQ(files.LogOf("OpenReadWrite"), std::vector<std::string>{});
+  EXPECT_EQ(files.Modified("/lib/a.mpg"), FakeRecordingFiles::kModified);
 }
 
 TEST(ExamineRecordingTest, FileMetAgainIsExaminedOnce) {

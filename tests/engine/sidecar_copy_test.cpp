@@ -99,7 +99,7 @@ TEST_F(SidecarCopy, HeadersTakeTheSidecarsAspectCountedOnceThroughRetries) {
        "aspect 4:3->16:9 in 4 headers"},
       {"unknown aspect", 0x57, {}, Display::none, 0x23, 0x23, "aspect unknown: nothing changed"},
       {"the correction's 16:9 is kept", 0x50, {}, Display::w540, 0x23, 0x33,
-       "corrected aspect 16:9 kept in 4 headers, sidecar says 4:3"},
+       "16:9 kept in 4 headers of the camcorder's wide-screen packs, not set to 4:3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

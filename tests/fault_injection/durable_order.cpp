@@ -41,6 +41,20 @@ bool GivesFinalName(const FileCall& call) {
          NameOf(call.argument)[0] != '.';
 }
 
+// True where folder is opened and flushed after calls[at], before the next
+// report where untilReport.
+bool FolderFlushedAfter(const std::vector<FileCall>& calls, std::size_t at,
+                        const std::string& folder, bool untilReport) {
+  bool opened = false;
+  for (std::size_t j = at + 1; j < calls.size() && !(untilReport && IsReport(calls[j])); ++j) {
+    if (Is(calls[j], {"open", "openat"}) && WithoutEndSlash(calls[j].argument) == folder) {
+      opened = true;
+    }
+    if (opened && Is(calls[j], {"fsync", "fdatasync"})) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> DurableOrderBroken(const std::vector<FileCall>& calls,
@@ -67,17 +81,16 @@ std::vector<std::string> DurableOrderBroken(const std::vector<FileCall>& calls,
     } else if (call.function == "mkdir" && folders.insert(WithoutEndSlash(call.argument)).second) {
       // The parent is opened and flushed before the next report.
       const std::string parent = ParentOf(WithoutEndSlash(call.argument));
-      bool opened = false;
-      bool flushed = false;
-      for (std::size_t j = i + 1; j < calls.size() && !IsReport(calls[j]) && !flushed; ++j) {
-        if (Is(calls[j], {"open", "openat"}) && WithoutEndSlash(calls[j].argument) == parent) {
-          opened = true;
-        }
-        flushed = opened && Is(calls[j], {"fsync", "fdatasync"});
-      }
-      if (!flushed) {
+      if (!FolderFlushedAfter(calls, i, parent, true)) {
         broken.push_back("call " + std::to_string(call.number) + " makes " + call.argument +
                          ", but its parent is not flushed before the copy in it is reported");
+      }
+    } else if (call.function == "unlink" &&
+               EndsWith(call.argument, std::string("/") + kTempJournalName)) {
+      // The journal's removal goes on disk with its folder, as every other.
+      if (!FolderFlushedAfter(calls, i, ParentOf(call.argument), false)) {
+        broken.push_back("call " + std::to_string(call.number) + " removes " + call.argument +
+                         ", but its folder is not flushed after it");
       }
     }
   }

@@ -13,6 +13,8 @@
  *                            "swap" (before a call that names a path, the
  *                            file VIDMEND_FAULT_SWAP_IN is renamed to that
  *                            path: another file put in place meanwhile)
+ *   VIDMEND_FAULT_ONWARD     when set, every counted call from the Nth on is
+ *                            acted on, as by a failure that lasts
  *   VIDMEND_FAULT_TRACE      a file that gets one line per counted call:
  *                            "N function argument", the argument a path (an
  *                            open that makes a file adds "(create)" or
@@ -56,6 +58,7 @@ static struct {
   char functions[1024]; /* ",read,write," or empty for all */
   int traceFd;
   int noTmpfile;
+  int onward;
   int skipFlush;
   char swapIn[1024];
   atomic_long count;
@@ -111,6 +114,7 @@ static void Configure(void) {
     config.traceFd = realOpen(trace, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   }
   config.noTmpfile = getenv("VIDMEND_FAULT_NO_TMPFILE") != NULL;
+  config.onward = getenv("VIDMEND_FAULT_ONWARD") != NULL;
   config.skipFlush = getenv("VIDMEND_FAULT_SKIP_FLUSH") != NULL;
   config.ready = 1;
 }
@@ -139,7 +143,7 @@ static enum Action Decide(const char* name, const char* argument) {
   if (!Counted(name)) return kNone;
   const long n = atomic_fetch_add(&config.count, 1) + 1;
   Trace(n, name, argument);
-  if (n != config.at) return kNone;
+  if (n != config.at && !(config.onward && config.at > 0 && n > config.at)) return kNone;
   if (config.action == kKill) {
     kill(getpid(), SIGKILL);
   }

@@ -128,14 +128,11 @@ bool PassIsDone(const PassSetup& setup) {
                      [](const FileState& copy) { return IsFile(copy.path) && Holds(copy.path, copy); });
 }
 
-// The journal of temporaries at the top may stay after a run that said it
-// could not clear it away (exit 3): it tells the next run what to remove.
+// One failure leaves nothing of the pass's own behind, the journal of
+// temporaries included: a sweep that fails is tried again.
 void CheckNothingLeft(const PassSetup& setup, const CliResult& result, Broken& broken) {
-  const bool toldOfLeftovers =
-      result.exited && result.exitCode == 3 &&
-      result.err.find("cannot clear away the temporary files below") != std::string::npos;
+  (void)result;
   for (const std::string& entry : TreeOf(setup.written)) {
-    if (toldOfLeftovers && entry == kTempJournalName) continue;
     if (entry[0] == '.' || entry.find("/.") != std::string::npos) {
       broken.push_back(kLeftBehind + entry);
     }

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kept_record.h"
 #include "mounted_folder.h"
 #include "recording_repair.h"
 #include "scratch_folder.h"
@@ -211,7 +212,7 @@ TEST(KilledRepairTest, NextRepairPutsTheTimesBack) {
     ASSERT_TRUE(testing::ReadFile(path) ==
                 kRepaired + between + kRecording) << "not cut off after its first chunk";
     EXPECT_NE(StatOf(path).st_mtim.tv_sec, before.st_mtim.tv_sec);
-    char value[64];
+    char value[256];
     const bool inAttribute = getxattr(path.c_str(), "user.vidmend.times", value, sizeof value) > 0;
     EXPECT_EQ(inAttribute, !place.recordFile);
     EXPECT_EQ(access(recordFile.c_str(), F_OK) == 0, place.recordFile);
@@ -232,6 +233,66 @@ TEST(KilledRepairTest, NextRepairPutsTheTimesBack) {
     ExaminedFiles again;
     EXPECT_EQ(ExamineRecording(files, path, RepairMode::Check, again)->status,
               RecordingStatus::Correct);
+  }
+}
+
+// On an exFAT card the times of a file under repair are kept in a hidden
+// file beside it, whose name stays within the longest a name may be however
+// long the recording's is; the record is bound to its file by the file's
+// size and print, so that a file put in its place after a repair was cut off
+// never gets its time: the stale record is told and dropped.
+TEST(KilledRepairTest, RecordOnACardFitsLongNamesAndBindsToItsFile) {
+  testing::MountedFolder card({"mkfs.exfat"}, 8, "mount.exfat-fuse");
+  if (!card.Mounted()) GTEST_SKIP() << card.Reason();
+  const std::string other = kRecording.substr(0, kRecording.size() - 1) + "o";  // same size
+  struct Case {
+    const char* name;
+    std::string fileName;
+    bool replaced;  // by another file of the same size after the cut
+  };
+  const Case cases[] = {
+      {"a name of 250 bytes", std::string(246, 'n') + ".mpg", false},
+      {"a name of 255 bytes", std::string(251, 'l') + ".mpg", false},
+      {"a file put in its place", "a.mpg", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = card / c.fileName;
+    testing::WriteFile(path, kRecording);
+    SetModified(path, kRecordedAt);
+    const std::int64_t recorded = kRecordedAt.tv_sec * std::int64_t{1000000000} +
+                                  StatOf(path).st_mtim.tv_nsec;
+    PosixRecordingFiles files;
+    {  // As a repair cut off after its first write leaves it.
+      const FileHandle file = files.OpenReadWrite(path);
+      ASSERT_NE(file, kInvalidHandle);
+      ASSERT_TRUE(files.KeepRecord(file, path, testing::KeptRecordOf(recorded, kRecording)))
+          << files.FailureText() << std::strerror(static_cast<int>(files.LastError()));
+      ASSERT_TRUE(files.WriteAt(file, 0, kRepaired.data(), 512));
+      files.Close(file);
+    }
+    const std::string record = KeptTimesFileName(path, "/");
+    EXPECT_TRUE(testing::Exists(record)) << record;
+    EXPECT_LE(record.size() - card.path().size() - 1, kLongestFileName);
+    const struct timespec later = {kRecordedAt.tv_sec + 86400, 0};
+    if (c.replaced) {
+      const std::string elsewhere = card / "other.mpg";
+      testing::WriteFile(elsewhere, other);
+      SetModified(elsewhere, later);
+      ASSERT_EQ(rename(elsewhere.c_str(), path.c_str()), 0);
+    }
+
+    ExaminedFiles checked;
+    const auto check = ExamineRecording(files, path, RepairMode::Check, checked);
+    EXPECT_EQ(check->status, RecordingStatus::NeedsRepair) << check->error;
+    ExaminedFiles repaired;
+    const auto repair = ExamineRecording(files, path, RepairMode::Repair, repaired);
+    EXPECT_EQ(repair->status, RecordingStatus::Repaired) << repair->error;
+    EXPECT_EQ(StatOf(path).st_mtim.tv_sec, c.replaced ? later.tv_sec : kRecordedAt.tv_sec);
+    EXPECT_EQ(repair->recordNote,
+              c.replaced ? "a times record left by another file of this name, dropped" : "");
+    EXPECT_FALSE(testing::Exists(record)) << "the record was left behind";
+    ASSERT_EQ(unlink(path.c_str()), 0);
   }
 }
 

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,59 @@ TEST_F(TempJournalTest, TemporaryOutsideTheTargetIsNotListed) {
     EXPECT_EQ(errno, EACCES);
   }
   chmod(target_.c_str(), 0755);
+}
+
+// What stands in the place of the journal or of a temporary it lists but is
+// no file of this user's (a link, a pipe, a folder) is never acted on and is
+// told, with what it is; an entry told is dropped, so that it is told once.
+TEST_F(TempJournalTest, WhatIsNotOursIsToldAndNeverActedOn) {
+  const std::string outside = scratch_ / "outside";
+  WriteFile(outside, std::string(".x.mpg.vidmend-Ab12Cd") + '\0');
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::vector<std::string> told;  // relative to the target
+    bool journalStays;
+  };
+  const std::string link = target_ + "/.a.mpg.vidmend-Ab12Cd";
+  const std::string pipe = target_ + "/.b.mpg.vidmend-Cd34Ef";
+  const Case cases[] = {
+      {"journal a link", [&] { ASSERT_EQ(symlink(outside.c_str(), journal_.c_str()), 0); },
+       {".vidmend-temporaries is a symbolic link"}, true},
+      {"journal a pipe", [&] { ASSERT_EQ(mkfifo(journal_.c_str(), 0644), 0); },
+       {".vidmend-temporaries is not a regular file"}, true},
+      {"journal a folder", [&] { testing::MakeFolders(journal_); },
+       {".vidmend-temporaries is a folder"}, true},
+      {"entries a link to outside and a pipe",
+       [&] {
+         ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+         ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+         WriteFile(journal_, std::string(".a.mpg.vidmend-Ab12Cd") + '\0' +
+                                 ".b.mpg.vidmend-Cd34Ef" + '\0');
+       },
+       {".a.mpg.vidmend-Ab12Cd is a symbolic link", ".b.mpg.vidmend-Cd34Ef is not a regular file"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(target_);
+    testing::MakeFolders(target_);
+    c.make();
+    const std::vector<std::string> before = testing::TreeOf(target_);
+
+    TempJournal journal;
+    EXPECT_EQ(journal.SweepIn(target_), 0);
+    std::vector<std::string> told;
+    for (const std::string& what : c.told) told.push_back(target_ + "/" + what);
+    EXPECT_EQ(journal.NotOurs(), told);
+    EXPECT_EQ(ReadFile(outside), std::string(".x.mpg.vidmend-Ab12Cd") + '\0');
+    std::vector<std::string> after = before;
+    if (!c.journalStays) after.erase(std::find(after.begin(), after.end(), ".vidmend-temporaries"));
+    EXPECT_EQ(testing::TreeOf(target_), after);
+
+    EXPECT_EQ(journal.SweepIn(target_), 0);
+    EXPECT_EQ(journal.NotOurs().empty(), !c.journalStays) << "told again";
+  }
 }
 
 }  // namespace

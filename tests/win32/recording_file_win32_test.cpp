@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kept_times.h"
+#include "kept_record.h"
 #include "recording_file_win32.h"
 #include "recording_repair.h"
 #include "scratch_folder.h"
@@ -132,7 +132,8 @@ TEST_F(RecordingRepairWin32Test, TimesAreKeptBesideTheFileUntilItHasThemBack) {
   ASSERT_NE(file, kInvalidHandle);
   const KeptTimes kept{static_cast<std::int64_t>(Ticks(before.written)),
                        static_cast<std::int64_t>(Ticks(before.created)),
-                       kRecording.size() * 2 + between.size()};
+                       kRecording.size() * 2 + between.size(),
+                       testing::PrintOf(kRecording + between + kRecording)};
   EXPECT_TRUE(files.KeepRecord(file, path, EncodeKeptTimes(kept)));
   files.Close(file);
   EXPECT_NE(Ticks(TimesOf(path).written), kWrittenTicks);
