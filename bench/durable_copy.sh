@@ -5,6 +5,7 @@
 # identical runs.
 #   bench/durable_copy.sh CLI [FOLDER] [ROUNDS] [SIZE_MIB] [SMALL_FILES]
 set -euo pipefail
+. "$(dirname "$0")/timing.sh"
 cli=$(realpath "$1")
 folder=${2:-${TMPDIR:-/var/tmp}}
 rounds=${3:-8}
@@ -21,11 +22,6 @@ for i in $(seq -w 1 "$small_files"); do
 done
 cat "$work/large"/* "$work/small"/* >/dev/null  # every run starts from a warm cache
 
-source "$(dirname "$0")/timing.sh"
-seconds() {  # times a command into a fresh out folder
-  rm -rf "$work/out"
-  timed "$@"
-}
 pass() { mkdir "$work/out" && "$cli" -q "$1" "$work/out"; }
 dd_copy() { mkdir "$work/out" && dd if="$1" of="$work/out/copy" bs=1M conv=fsync status=none; }
 cp_sync() { cp -r "$1" "$work/out" && sync; }

@@ -10,5 +10,11 @@ timed() {
   awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
 }
 
+# Times a command into a fresh "$work/out" folder.
+seconds() {
+  rm -rf "$work/out"
+  timed "$@"
+}
+
 # The least of the numbers given.
 best() { printf '%s\n' "$@" | sort -g | head -n1; }

@@ -21,16 +21,20 @@ const char kUsage[] =
     "  -f, --overwrite              replace copies that exist\n"
     "      --keep-both              a copy whose name another file holds goes under\n"
     "                               NAME-1.EXT, NAME-2.EXT, ... (not with -f)\n"
-    "      --time-from=auto|sidecar|file\n"
+    "      --time-from=auto|sidecar|stream|file\n"
     "                               the time that names and dates each copy: the\n"
-    "                               camera's clock in the recording's .MOI sidecar, or\n"
-    "                               the file's own (default auto: the sidecar's where\n"
-    "                               it is valid; sidecar: the same, saying per file\n"
-    "                               where the file's time was used)\n"
+    "                               camera's clock in the recording's .MOI sidecar, in\n"
+    "                               its own stream (AVCHD), or the file's own (default\n"
+    "                               auto: the sidecar's or the stream's, where valid;\n"
+    "                               sidecar: the sidecar's, saying per file where the\n"
+    "                               file's time was used)\n"
+    "      --keep-parts             copy each file of a shot the camera split across\n"
+    "                               files apart (default: the parts joined into one)\n"
     "      --aspect=sidecar|4:3|16:9\n"
     "                               the aspect every sequence header is set to\n"
     "                               (default sidecar: the one the .MOI sidecar tells;\n"
-    "                               recordings without one are left alone)\n"
+    "                               recordings without one, and transport streams\n"
+    "                               (MTS, M2TS, TOD), are left alone)\n"
     "      --on-error=ask|abort|ignore\n"
     "                               what to do when a file fails (default: ask on a\n"
     "                               terminal, abort otherwise)\n"
@@ -235,6 +239,7 @@ class Parser {
       case OptionId::Recursive: line.options.copyFromSubDirs = true; break;
       case OptionId::Overwrite: line.options.overwrite = true; break;
       case OptionId::KeepBoth: line.options.keepBoth = true; break;
+      case OptionId::KeepParts: line.options.keepParts = true; break;
       case OptionId::DryRun: line.dryRun = true; break;
       case OptionId::Quiet: line.quiet = true; break;
       case OptionId::Help: line.help = true; break;
@@ -278,8 +283,9 @@ class Parser {
     TimeFrom& timeFrom = result_.commandLine.options.timeFrom;
     if (source == "auto") timeFrom = TimeFrom::Auto;
     else if (source == "sidecar") timeFrom = TimeFrom::Sidecar;
+    else if (source == "stream") timeFrom = TimeFrom::Stream;
     else if (source == "file") timeFrom = TimeFrom::File;
-    else error_ = "--time-from takes auto, sidecar or file, not '" + source + "'";
+    else error_ = "--time-from takes auto, sidecar, stream or file, not '" + source + "'";
   }
 
   void SetOnError(const std::string& policy) {

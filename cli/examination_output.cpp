@@ -79,6 +79,12 @@ std::string AnnouncedAspects(const AspectCounts& headers) {
   return text;
 }
 
+// "+09:00", "-05:30 daylight saving", "no zone": the zone the camera recorded
+// beside the clock in its stream.
+std::string StreamZoneText(const RecordingReport& report) {
+  return report.streamZone ? ZoneText(*report.streamZone) : "no zone";
+}
+
 // "coded 720x576, announces 4:3, sidecar 16:9": what a recording whose
 // aspect was looked at tells of it; empty for one that was not.
 std::string AspectFacts(const RecordingReport& report) {
@@ -94,8 +100,13 @@ std::string AspectFacts(const RecordingReport& report) {
   if (report.sidecarTime) {
     text += (text.empty() ? "" : ", ") + std::string("recorded ") + CalendarText(*report.sidecarTime);
   }
+  if (report.streamTime) {
+    text += (text.empty() ? "" : ", ") + std::string("stream ") +
+            CalendarText(*report.streamTime) + " " + StreamZoneText(report);
+  }
   if (report.fileTime) text += ", file time " + CalendarText(*report.fileTime);
-  return Joined(Joined(text, Escaped(report.sidecarNote)), Escaped(report.recordNote));
+  return Joined(Joined(Joined(text, Escaped(report.sidecarNote)), Escaped(report.streamNote)),
+                Escaped(report.recordNote));
 }
 
 std::string StatusDetails(const RecordingReport& report) {
@@ -116,6 +127,9 @@ std::string StatusDetails(const RecordingReport& report) {
                         " display width 704, nothing to mend",
                     report.aspectNote);
     case RecordingStatus::Other:
+      if (report.transportStream) {
+        return Joined("a transport stream, copied as it is; nothing to mend", report.aspectNote);
+      }
       return "no block announces the camcorder's picture format; not a recording that is mended";
     case RecordingStatus::Error:
       break;
@@ -155,6 +169,13 @@ std::string JsonAspect(const RecordingReport& report) {
   }
   if (report.fileTime) text += ", \"fileTime\": \"" + CalendarText(*report.fileTime) + "\"";
   if (!report.sidecarNote.empty()) text += ", \"sidecarNote\": " + JsonString(report.sidecarNote);
+  if (report.transportStream) text += ", \"transportStream\": true";
+  if (report.streamTime) {
+    text += ", \"streamTime\": \"" + CalendarText(*report.streamTime) + "\"" +
+            ", \"streamZone\": " +
+            (report.streamZone ? JsonString(ZoneText(*report.streamZone)) : std::string("null"));
+  }
+  if (!report.streamNote.empty()) text += ", \"streamNote\": " + JsonString(report.streamNote);
   if (!report.recordNote.empty()) text += ", \"recordNote\": " + JsonString(report.recordNote);
   return text;
 }

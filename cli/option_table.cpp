@@ -29,6 +29,7 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Overwrite, "overwrite", 'f', Takes::Nothing},
     {OptionId::KeepBoth, "keep-both", 0, Takes::Nothing},
     {OptionId::TimeFrom, "time-from", 0, Takes::Value},
+    {OptionId::KeepParts, "keep-parts", 0, Takes::Nothing},
     {OptionId::Aspect, "aspect", 0, Takes::Value},
     {OptionId::OnError, "on-error", 0, Takes::Value},
     {OptionId::DryRun, "dry-run", 'n', Takes::Nothing},

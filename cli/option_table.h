@@ -16,6 +16,7 @@ enum class OptionId {
   DateFolders,
   Overwrite,
   KeepBoth,
+  KeepParts,
   TimeFrom,
   Aspect,
   OnError,

@@ -48,6 +48,17 @@ std::string TimePart(const FileReport& report) {
   return report.timeNote.empty() ? "" : " (" + Escaped(report.timeNote) + ")";
 }
 
+// The source of a line: its file, or the parts of a shot joined into one
+// copy, "00001.MTS + 00002.MTS".
+std::string SourcePart(const FileReport& report) {
+  if (report.joinedParts.empty()) return Escaped(report.sourcePath);
+  std::string text;
+  for (const std::string& part : report.joinedParts) {
+    text += (text.empty() ? "" : " + ") + Escaped(part);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string HumanSize(std::uint64_t bytes) {
@@ -148,7 +159,7 @@ void TerminalUser::FileFinished(const FileReport& report) {
   ClearProgressLine();
   if (report.outcome == FileOutcome::Skipped) {
     ++totals_.skipped;
-    err_.Write("skipped " + Escaped(report.sourcePath) + "\n");
+    err_.Write("skipped " + SourcePart(report) + "\n");
     return;
   }
   if (report.outcome == FileOutcome::Aborted) return;
@@ -163,7 +174,7 @@ void TerminalUser::FileFinished(const FileReport& report) {
   if (checksums_ && !dryRun_) ListChecksum(report);
   if (!report.creationTimeSet && !dryRun_) ++totals_.withoutTime;
   if (quiet_) return;
-  const std::string names = Escaped(report.sourcePath) + " -> " + Escaped(report.targetPath);
+  const std::string names = SourcePart(report) + " -> " + Escaped(report.targetPath);
   if (dryRun_) {
     out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + PredictedAspect(report) +
                ")" + TimePart(report) + "\n");
@@ -227,7 +238,7 @@ void TerminalUser::AlreadyCopied(const FileReport& report) {
     copies += (copies.empty() ? "" : ", ") + Escaped(copy.targetPath);
   }
   if (report.copies.empty()) copies = Escaped(report.targetPath);
-  out_.Write("already copied: " + Escaped(report.sourcePath) + " = " + copies + "\n");
+  out_.Write("already copied: " + SourcePart(report) + " = " + copies + "\n");
 }
 
 void TerminalUser::ListChecksum(const FileReport& report) {

@@ -26,9 +26,12 @@ class CopyVisitor : public WalkVisitor {
       host_.user.SameRecordingSkipped(path, copied->second);
       return true;
     }
+    ShotPlan shot;
+    if (!options_.keepParts) shot = shots_.Of(host_.files, folder, entry, options_.fromExtension);
+    if (shot.kind == ShotPlan::LaterPart) return true;  // copied with its shot's first part
     CopyOptions inFolder = options_;
     inFolder.fromDirectory = folder;
-    const FileOutcome outcome = CopyEntry(host_, inFolder, state_, entry);
+    const FileOutcome outcome = CopyEntry(host_, inFolder, state_, entry, shot);
     if (outcome == FileOutcome::Copied && !identity.empty()) {
       copiedSources_.emplace(identity, path);
     }
@@ -55,6 +58,7 @@ class CopyVisitor : public WalkVisitor {
   // The sources copied so far, by identity: a second name of the same file
   // (a hard link) is the same recording, copied already.
   std::map<std::string, std::string> copiedSources_;
+  PassShots shots_;
 };
 
 }  // namespace

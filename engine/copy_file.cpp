@@ -10,6 +10,7 @@
 #include "formats/picture_format.h"
 #include "prompts.h"
 #include "recording_sidecar.h"
+#include "source_parts.h"
 #include "target_name.h"
 
 namespace vidmend {
@@ -135,20 +136,20 @@ std::vector<std::size_t> Healthy(const DestinationList& all) {
 // read before is rewound first (a pipe, which cannot be, is read only once).
 // A destination whose write fails keeps its failure and is written no more;
 // the others go on. A failure of the source's reading, or a stop, is returned.
-std::optional<StreamFailure> Stream(const Host& host, PassState& state, FileHandle source,
+std::optional<StreamFailure> Stream(const Host& host, PassState& state, SourceParts& source,
                                     bool readBefore, DestinationList& all, FileReport& report) {
   FileHost& files = host.files;
   report.bytes = report.corrected720 = report.corrected540Aspect = report.corrected540 =
       report.aspectHeadersSet = 0;
   state.written.Reset();
   ChunkMender mender(state.aspect);
-  if (readBefore && !files.Rewind(source)) {
+  if (readBefore && !source.Rewind()) {
     return StreamFailure{StreamFailure::Reading, files.LastError()};
   }
   for (std::vector<std::size_t> healthy = Healthy(all); !healthy.empty();
        healthy = Healthy(all)) {
     std::size_t filled = 0;
-    if (!FillChunk(files, source, state.chunk, filled)) {
+    if (!source.Fill(state.chunk, filled)) {
       return StreamFailure{StreamFailure::Reading, files.LastError()};
     }
     if (filled == 0) break;
@@ -171,6 +172,7 @@ std::optional<StreamFailure> Stream(const Host& host, PassState& state, FileHand
   }
   report.aspectNote = mender.AspectNote();
   report.aspectHeadersSet = mender.AspectHeadersSet();
+  state.transportStream = mender.TransportStream();
   return std::nullopt;
 }
 
@@ -358,7 +360,7 @@ std::optional<PromptAnswer> DateAndCommit(const Host& host, PassState& state,
 // want it, Ignore gives that destination up, Abort is returned. A failure of
 // the reading is asked about once for all.
 std::optional<PromptAnswer> WriteCopies(const Host& host, PassState& state,
-                                        const FindEntry& entry, FileHandle source,
+                                        const FindEntry& entry, SourceParts& source,
                                         DestinationList& all, std::vector<Destination*> waiting,
                                         FileReport& report) {
   // A question about the copy names it on the status line.
@@ -374,12 +376,12 @@ std::optional<PromptAnswer> WriteCopies(const Host& host, PassState& state,
       // The source failed every destination alike: one question for all.
       for (Destination* destination : waiting) destination->attempt.Close();
       if (failure->kind == StreamFailure::Stopped) return PromptAnswer::Abort;
-      const PromptAnswer answer = Ask(host, ReadFailurePrompt(entry.name, failure->code));
+      const PromptAnswer answer = Ask(host, ReadFailurePrompt(source.PartName(), failure->code));
       if (answer == PromptAnswer::Abort) return answer;
       if (answer == PromptAnswer::Ignore) break;  // every destination given up
       continue;
     }
-    if (auto answer = DateAndCommit(host, state, entry, source, all)) return answer;
+    if (auto answer = DateAndCommit(host, state, entry, source.First(), all)) return answer;
 
     std::vector<Destination*> again;
     for (Destination* destination : waiting) {
@@ -419,11 +421,15 @@ void RememberCopy(FileHost& files, PassState& state, const TargetPath& target) {
 }  // namespace
 
 FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& state,
-                      const FindEntry& found) {
+                      const FindEntry& found, const ShotPlan& shot) {
   FileHost& files = host.files;
-  FindEntry entry = found;
+  std::vector<FindEntry> parts = {found};
+  parts.insert(parts.end(), shot.laterParts.begin(), shot.laterParts.end());
   FileReport report;
-  report.sourcePath = options.fromDirectory + entry.name;
+  std::vector<std::string> sourcePaths;
+  for (const FindEntry& part : parts) sourcePaths.push_back(options.fromDirectory + part.name);
+  report.sourcePath = sourcePaths.front();
+  if (parts.size() > 1) report.joinedParts = sourcePaths;
   DestinationList all;
   for (const std::string& folder : Destinations(options)) {
     all.push_back(std::make_unique<Destination>(files, folder));
@@ -447,23 +453,28 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
 
   // The status line names the entry before any question about it.
   host.user.SetStatusLabel(kStatusTargetLabel, "");
-  host.user.SetStatusLabel(kStatusSourceLabel, entry.name);
-  FileHandle opened = kInvalidHandle;
-  if (auto answer = OpenFoundSource(host, options.fromDirectory, entry, opened)) {
-    return finish(OutcomeOf(*answer));
+  host.user.SetStatusLabel(kStatusSourceLabel, found.name);
+  SourceParts source(files);
+  for (FindEntry& part : parts) {
+    FileHandle opened = kInvalidHandle;
+    if (auto answer = OpenFoundSource(host, options.fromDirectory, part, opened)) {
+      return finish(OutcomeOf(*answer));
+    }
+    source.Add(opened, part.name);
   }
-  ScopedFile source(files, opened);
+  const FindEntry& entry = parts.front();
 
   const SidecarFacts facts =
       state.sidecars.Of(files, options.fromDirectory, entry, options.timeFrom,
                         options.forcedAspect, EntryLocalTime(files, entry));
   report.timeNote = facts.time.note;
+  if (!shot.note.empty()) report.timeNote += (report.timeNote.empty() ? "" : "; ") + shot.note;
   state.aspect = facts.aspect;
   if (state.aspect && *state.aspect != DisplayAspect::Unknown) {
     report.aspectSetTo = AspectName(*state.aspect);
   }
   state.copyTime.reset();
-  if (facts.time.fromSidecar) state.copyTime = facts.time.time;
+  if (facts.time.fromSidecar || facts.time.fromStream) state.copyTime = facts.time.time;
 
   // Names and date folders are each destination's own: a name taken in one
   // may give NAME-1 there only.
@@ -479,7 +490,7 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
       // hash lets a checksum list that lacks its line (a run cut off between
       // the copy and its line) get it now.
       const CopyPlace place =
-          PlaceCopy(host, report.sourcePath, entry, destination->target, options.keepBoth,
+          PlaceCopy(host, options.fromDirectory, parts, destination->target, options.keepBoth,
                     state.chunk.size(), state.copiesMade, state.aspect, state.checks.hash);
       destination->target = place.target;
       if (destination == all.front()) report.hash = place.hash;
@@ -499,7 +510,8 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
   }
   report.targetPath = all.front()->target.path;
   if (waiting.empty()) {  // by an earlier run, everywhere
-    report.bytes = entry.size;
+    report.bytes = 0;
+    for (const FindEntry& part : parts) report.bytes += part.size;
     for (const auto& destination : all) report.copies.push_back(destination->copy);
     report.outcome = FileOutcome::Copied;
     if (state.tally) state.tally->Record(report);
@@ -507,7 +519,11 @@ FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& s
     return FileOutcome::Copied;
   }
 
-  const auto answer = WriteCopies(host, state, entry, source.get(), all, waiting, report);
+  const auto answer = WriteCopies(host, state, entry, source, all, waiting, report);
+  if (state.transportStream) {
+    report.aspectSetTo.clear();
+    if (options.forcedAspect) report.aspectNote = kAspectNotForTransportStream;
+  }
   for (const auto& destination : all) {
     destination->attempt.Close();  // an attempt left at Abort goes unnamed
     if (destination->copy.state == CopyState::Made) RememberCopy(files, state, destination->target);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/display_ratio.h"
+#include "card_shots.h"
 #include "content_hash.h"
 #include "destination_workers.h"
 #include "format_verdict.h"
@@ -54,11 +55,17 @@ struct PassState {
   std::vector<std::vector<std::uint8_t>> readBackChunks;
   // What the pass did to each recording, for the verdict; none where not asked.
   PassTally* tally = nullptr;
+  // The recording last copied is a transport stream, passed on unmended.
+  bool transportStream = false;
 };
 
 // Copies entry of options.fromDirectory. Aborted when the user chose Abort;
-// Copied also where its copy was there already.
+// Copied also where its copy was there already. shot.laterParts, where given,
+// are the rest of a shot that the camera split across files, entry its first
+// part: they are copied after it into the same one copy, named and dated
+// after entry, and a part that cannot be read fails the whole copy.
 FileOutcome CopyEntry(const Host& host, const CopyOptions& options, PassState& state,
-                      const FindEntry& entry);
+                      const FindEntry& entry, const ShotPlan& shot = {});
+
 
 }  // namespace vidmend

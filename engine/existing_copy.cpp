@@ -6,6 +6,7 @@
 
 #include "content_hash.h"
 #include "mended_chunk.h"
+#include "source_parts.h"
 
 namespace vidmend {
 namespace {
@@ -15,7 +16,7 @@ constexpr int kMostNumberedNames = 9999;
 
 // Reads both files to their ends; true where the existing one holds exactly
 // the mended bytes of the source. hash, where given, gets the existing bytes.
-bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
+bool SameBytes(const Host& host, SourceParts& source, FileHandle existing,
                std::size_t chunkSize, std::optional<DisplayAspect> aspect, ContentHash* hash) {
   ChunkMender mender(aspect);
   std::vector<std::uint8_t> mended(chunkSize);
@@ -23,7 +24,7 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
   for (;;) {
     std::size_t mendedSize = 0;
     std::size_t storedSize = 0;
-    if (!FillChunk(host.files, source, mended, mendedSize) ||
+    if (!source.Fill(mended, mendedSize) ||
         !FillChunk(host.files, existing, stored, storedSize) || mendedSize != storedSize) {
       return false;
     }
@@ -38,8 +39,9 @@ bool SameBytes(const Host& host, FileHandle source, FileHandle existing,
 
 }  // namespace
 
-ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
-                             const FindEntry& entry, const std::string& path, std::size_t chunkSize,
+ExistingFile CompareWithCopy(const Host& host, const std::string& folder,
+                             const std::vector<FindEntry>& parts, const std::string& path,
+                             std::size_t chunkSize,
                              const std::set<std::string>& copiesMade,
                              std::optional<DisplayAspect> aspect, std::string* hashOfCopy) {
   FileHost& files = host.files;
@@ -51,25 +53,26 @@ ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
   // Neither the source itself (a folder copied into itself) nor the copy of
   // another source of this pass (two recordings of one second) was copied
   // from it.
-  if (identity == files.Identity(sourcePath) || copiesMade.count(identity)) {
-    return ExistingFile::Other;
+  if (copiesMade.count(identity)) return ExistingFile::Other;
+  for (const FindEntry& part : parts) {
+    if (identity == files.Identity(folder + part.name)) return ExistingFile::Other;
   }
   const FileHandle existing = files.OpenSource(path);
   if (existing == kInvalidHandle) return ExistingFile::Other;
-  // A handle of its own reads the source, so the pass's stays where it is.
-  const FileHandle source = files.OpenSource(sourcePath);
+  // Handles of its own read the source, so the pass's stay where they are.
+  // Another file put in a part's place since it was found is no copy of the
+  // recording the pass holds open.
+  SourceParts source(files);
   bool same = false;
   ContentHash hash;
-  // Another file put in the source's place since it was found is no copy of
-  // the recording the pass holds open.
-  if (source != kInvalidHandle && files.IsFoundFile(source, entry)) {
-    const auto sourceSize = files.SizeOf(source);
+  if (source.OpenFound(folder, parts)) {
+    const auto sourceSize = source.Size();
     const auto existingSize = files.SizeOf(existing);
     same = (!sourceSize || !existingSize || *sourceSize == *existingSize) &&
            SameBytes(host, source, existing, chunkSize, aspect,
                      hashOfCopy != nullptr ? &hash : nullptr);
   }
-  if (source != kInvalidHandle) files.CloseFile(source);
+  source.Close();
   files.CloseFile(existing);
   if (same && hashOfCopy != nullptr) *hashOfCopy = hash.Hex();
   return same ? ExistingFile::SameAsCopy : ExistingFile::Other;
@@ -86,15 +89,16 @@ TargetPath NumberedTarget(const TargetPath& target, int number) {
   return numbered;
 }
 
-CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const FindEntry& entry,
-                    const TargetPath& target, bool keepBoth, std::size_t chunkSize,
+CopyPlace PlaceCopy(const Host& host, const std::string& folder,
+                    const std::vector<FindEntry>& parts, const TargetPath& target,
+                    bool keepBoth, std::size_t chunkSize,
                     const std::set<std::string>& copiesMade,
                     std::optional<DisplayAspect> aspect, bool hashCopy) {
   CopyPlace place{target, false, {}};
   for (int number = 1; !host.user.StopRequested(); ++number) {
-    const ExistingFile existing = CompareWithCopy(host, sourcePath, entry, place.target.path, chunkSize,
-                                                  copiesMade, aspect,
-                                                  hashCopy ? &place.hash : nullptr);
+    const ExistingFile existing =
+        CompareWithCopy(host, folder, parts, place.target.path, chunkSize, copiesMade, aspect,
+                        hashCopy ? &place.hash : nullptr);
     if (existing == ExistingFile::SameAsCopy) {
       place.alreadyCopied = true;
       return place;

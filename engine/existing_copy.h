@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "formats/display_ratio.h"
 #include "host.h"
@@ -20,15 +21,17 @@ enum class ExistingFile {
   Other,       // anything else, or a file that could not be read to the end
 };
 
-// Compares what stands at path with the mended bytes of the source at
-// sourcePath, chunk by chunk through the host's reads (the source opened
-// afresh, and only where it is still the file found as entry): sizes first,
-// so a file of another size is never read. A copy that
+// Compares what stands at path with the mended bytes of the source, the files
+// parts of folder one after the other (a shot's parts, or one file), chunk by
+// chunk through the host's reads (the source opened afresh, and only where
+// each part is still the file found as its entry): sizes first, so a file of
+// another size is never read. A copy that
 // this pass made (by identity, in copiesMade) is another recording's: Other.
 // aspect is the one the copy's sequence headers are set to, where they are.
 // hashOfCopy, where given, receives the hash of a file found SameAsCopy.
-ExistingFile CompareWithCopy(const Host& host, const std::string& sourcePath,
-                             const FindEntry& entry, const std::string& path, std::size_t chunkSize,
+ExistingFile CompareWithCopy(const Host& host, const std::string& folder,
+                             const std::vector<FindEntry>& parts, const std::string& path,
+                             std::size_t chunkSize,
                              const std::set<std::string>& copiesMade,
                              std::optional<DisplayAspect> aspect = std::nullopt,
                              std::string* hashOfCopy = nullptr);
@@ -45,8 +48,9 @@ struct CopyPlace {
   bool alreadyCopied = false;
   std::string hash;  // of the copy already there, where asked for
 };
-CopyPlace PlaceCopy(const Host& host, const std::string& sourcePath, const FindEntry& entry,
-                    const TargetPath& target, bool keepBoth, std::size_t chunkSize,
+CopyPlace PlaceCopy(const Host& host, const std::string& folder,
+                    const std::vector<FindEntry>& parts, const TargetPath& target,
+                    bool keepBoth, std::size_t chunkSize,
                     const std::set<std::string>& copiesMade,
                     std::optional<DisplayAspect> aspect = std::nullopt, bool hashCopy = false);
 

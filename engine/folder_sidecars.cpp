@@ -2,14 +2,10 @@
 
 #include <utility>
 
+#include "name_parts.h"
 #include "vidmend.h"
 
 namespace vidmend {
-namespace {
-
-std::string BaseName(const std::string& name) { return name.substr(0, name.rfind('.')); }
-
-}  // namespace
 
 bool FolderSidecars::Load(FileHost& files, const std::string& folder) {
   byBaseName_.clear();

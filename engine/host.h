@@ -215,6 +215,9 @@ struct DestinationCopy {
 // What a pass tells its front end about one source file.
 struct FileReport {
   std::string sourcePath;
+  // The files of a shot that the camera split across them, sourcePath the
+  // first, joined in this order into one copy; empty for a single file.
+  std::vector<std::string> joinedParts;
   std::string targetPath;  // empty when the file was skipped before naming
   FileOutcome outcome = FileOutcome::Copied;
   std::uint64_t bytes = 0;

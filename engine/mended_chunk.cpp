@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/picture_format.h"
+#include "formats/transport_stream.h"
 
 namespace vidmend {
 
@@ -21,6 +22,11 @@ bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& ch
 }
 
 void ChunkMender::Mend(std::uint8_t* data, std::size_t size, FileReport& report) {
+  if (offset_ == 0) transportStream_ = FindPacketLayout({data, size}).has_value();
+  if (transportStream_) {
+    offset_ += size;
+    return;
+  }
   setByCorrection_.clear();
   for (std::size_t offset = 0; offset < size; offset += kBlockSize) {
     const std::size_t count = std::min(kBlockSize, size - offset);

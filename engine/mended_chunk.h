@@ -13,6 +13,11 @@
 
 namespace vidmend {
 
+// What is told where an aspect was asked for but the recording is a transport
+// stream, whose bytes are left as they are.
+inline constexpr const char* kAspectNotForTransportStream =
+    "aspect left as it is: it does not apply to a transport stream";
+
 // Fills the chunk from source up to its end or the end of the file, so that
 // its blocks begin at file offsets that are multiples of the block size.
 bool FillChunk(FileHost& files, FileHandle source, std::vector<std::uint8_t>& chunk,
@@ -33,12 +38,21 @@ class ChunkMender {
 
   // What became of the aspect: "aspect 4:3->16:9 in 37 headers"; empty
   // where it was not looked at or there is nothing to say.
-  std::string AspectNote() const { return aspect_ ? aspect_->Summary() : std::string(); }
+  std::string AspectNote() const {
+    return aspect_ && !transportStream_ ? aspect_->Summary() : std::string();
+  }
   // The sequence headers whose aspect was set.
-  std::uint64_t AspectHeadersSet() const { return aspect_ ? aspect_->Counts().mended : 0; }
+  std::uint64_t AspectHeadersSet() const {
+    return aspect_ && !transportStream_ ? aspect_->Counts().mended : 0;
+  }
+
+  // True where the file's first chunk is a transport stream (AVCHD, TOD): its
+  // bytes are passed on as they are, no mending being known for them.
+  bool TransportStream() const { return transportStream_; }
 
  private:
   std::uint64_t offset_ = 0;  // of the next chunk in the file
+  bool transportStream_ = false;
   std::optional<AspectMending> aspect_;
   std::vector<std::uint64_t> setByCorrection_;  // of the chunk being mended
 };

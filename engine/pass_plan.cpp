@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "card_shots.h"
 #include "folder_sidecars.h"
 
 namespace vidmend {
@@ -9,15 +10,19 @@ namespace {
 
 class PlanVisitor : public WalkVisitor {
  public:
-  PlanVisitor(FileHost& files, bool withIdentities, PassPlan& plan)
-      : files_(files), withIdentities_(withIdentities), plan_(plan) {}
+  PlanVisitor(FileHost& files, const CopyOptions& options, bool withIdentities, PassPlan& plan)
+      : files_(files), options_(options), withIdentities_(withIdentities), plan_(plan) {}
 
   bool Entry(const std::string& folder, const FindEntry& entry) override {
     if (entry.kind != EntryKind::File) return true;  // the pass will only ask about it
     // A second name of a file counted already is passed over by the pass.
     const std::string identity = files_.Identity(folder + entry.name);
     if (!identity.empty() && !seen_.insert(identity).second) return true;
-    ++plan_.files;
+    // The parts of a shot joined into one copy count as one recording.
+    const bool laterPart =
+        !options_.keepParts &&
+        shots_.Of(files_, folder, entry, options_.fromExtension).kind == ShotPlan::LaterPart;
+    if (!laterPart) ++plan_.files;
     plan_.bytes += entry.size;
     if (withIdentities_ && !identity.empty()) plan_.sources.insert(identity);
     if (withIdentities_) AddSidecarOf(folder, entry.name);
@@ -41,11 +46,13 @@ class PlanVisitor : public WalkVisitor {
   }
 
   FileHost& files_;
+  const CopyOptions& options_;
   bool withIdentities_;
   std::optional<std::string> sidecarsFolder_;
   FolderSidecars sidecars_;
   PassPlan& plan_;
   std::set<std::string> seen_;
+  PassShots shots_;
 };
 
 }  // namespace
@@ -64,7 +71,7 @@ WalkRules PassWalkRules(FileHost& files, const CopyOptions& options) {
 PassPlan PlanPass(FileHost& files, const CopyOptions& options, bool withIdentities) {
   PassPlan plan;
   WalkRules rules = PassWalkRules(files, options);
-  PlanVisitor visitor(files, withIdentities, plan);
+  PlanVisitor visitor(files, options, withIdentities, plan);
   WalkFolders(files, options.fromDirectory, rules, visitor);
   return plan;
 }

@@ -58,14 +58,27 @@ class Examiner : public WalkVisitor {
     if (auto report =
             ExamineRecording(files_, path, request_.mode, examined_, stopped_, facts.aspect)) {
       report->sidecarAspect = facts.sidecarAspect;
-      if (facts.time.fromSidecar) {
-        report->sidecarTime = facts.time.time;
-        report->fileTime = fileTime;
-      }
-      report->sidecarNote = facts.time.note;
+      if (facts.time.fromSidecar) report->sidecarTime = facts.time.time;
+      TellStreamClock(facts, *report);
+      if (report->sidecarTime || report->streamTime) report->fileTime = fileTime;
       listener_.FileExamined(*report);
     }
     return !listener_.StopRequested();
+  }
+
+  // The camera's clock in a transport stream without a valid sidecar, beside
+  // the sidecar's notes: a note about the stream's time is the stream's.
+  static void TellStreamClock(const SidecarFacts& facts, RecordingReport& report) {
+    const bool streamTold = facts.stream && facts.stream->transportStream;
+    if (streamTold && facts.stream->clock.valid) {
+      report.streamTime = facts.stream->clock.wallClock;
+      report.streamZone = facts.stream->clock.zone;
+    } else if (streamTold) {
+      report.streamNote = facts.stream->clock.problem;
+    }
+    const bool noteOfStream = streamTold && facts.sidecarName.empty() &&
+                              facts.time.note != kSidecarsNotListed;
+    if (!noteOfStream) report.sidecarNote = facts.time.note;
   }
 
   // The folder of path and its name. A path may be typed with '/' where the

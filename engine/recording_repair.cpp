@@ -4,7 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "formats/transport_stream.h"
 #include "kept_times.h"
+#include "mended_chunk.h"
 #include "formats/picture_format.h"
 #include "recording_print.h"
 
@@ -77,7 +79,9 @@ class Examination {
       return report_;
     }
     report_.status = StatusOfBlocks();
-    if (mending_) {
+    if (mending_ && report_.transportStream) {
+      report_.aspectNote = kAspectNotForTransportStream;
+    } else if (mending_) {
       report_.headers = mending_->Counts();
       report_.aspectNote = mending_->Summary();
     }
@@ -173,6 +177,10 @@ class Examination {
         return FailWithSystemReason();
       }
       if (count == 0) return FailChanged();  // it shrank
+      if (offset == 0) {
+        report_.transportStream = FindPacketLayout({chunk.data(), count}).has_value();
+        if (report_.transportStream) return true;
+      }
       if (!ExamineChunk(offset, chunk.data(), count)) return false;
       offset += count;
     }

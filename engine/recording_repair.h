@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "formats/ratio_mending.h"
+#include "formats/camera_clock.h"
 #include "formats/display_ratio.h"
 #include "recording_files.h"
 
@@ -65,6 +66,14 @@ struct RecordingReport {
   bool recordStays = false;  // it could not be dropped
   // The file's own creation time, told beside the sidecar's.
   std::optional<CalendarTime> fileTime;
+  // A transport stream (AVCHD, TOD): only its first chunk is read, and
+  // nothing of it is mended.
+  bool transportStream = false;
+  // The camera's clock in the stream, and the zone recorded beside it, where
+  // it holds one; otherwise why it holds none.
+  std::optional<CalendarTime> streamTime;
+  std::optional<RecordedZone> streamZone;
+  std::string streamNote;
 };
 
 // Files examined so far in a run, by volume and index.

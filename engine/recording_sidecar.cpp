@@ -11,7 +11,7 @@ SidecarFacts PassSidecars::Of(FileHost& files, const std::string& folder,
   SidecarFacts facts;
   facts.aspect = forcedAspect;
   if (timeFrom == TimeFrom::File && forcedAspect) {
-    facts.time = ChooseRecordingTime(timeFrom, {}, nullptr, fileTime);
+    facts.time = ChooseRecordingTime(timeFrom, {}, nullptr, nullptr, fileTime);
     return facts;
   }
   if (folder_ != folder) {
@@ -26,8 +26,10 @@ SidecarFacts PassSidecars::Of(FileHost& files, const std::string& folder,
     if (sidecar->valid) facts.sidecarAspect = sidecar->aspect;
     if (!facts.aspect) facts.aspect = facts.sidecarAspect;
   }
-  facts.time = ChooseRecordingTime(timeFrom, facts.sidecarName,
-                                   sidecar ? &*sidecar : nullptr, fileTime);
+  const MovieSidecar* read = sidecar ? &*sidecar : nullptr;
+  if (LooksAtStream(timeFrom, entry.name, read)) facts.stream = ReadStreamClock(files, folder + entry.name);
+  facts.time = ChooseRecordingTime(timeFrom, facts.sidecarName, read,
+                                   facts.stream ? &*facts.stream : nullptr, fileTime);
   if (sidecars_.Error() != 0 && facts.time.note.empty()) {
     facts.time.note = kSidecarsNotListed;
   }

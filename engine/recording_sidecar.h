@@ -1,7 +1,7 @@
-// What a recording's sidecar tells a pass over a folder: the time that names
-// and dates the recording's copy, and the aspect its sequence headers are set
-// to. The sidecars of a folder are listed once, when its first recording is
-// looked at.
+// What a recording's sidecar, or the camera's clock in its own stream, tells
+// a pass over a folder: the time that names and dates the recording's copy,
+// and the aspect its sequence headers are set to. The sidecars of a folder
+// are listed once, when its first recording is looked at.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include "folder_sidecars.h"
 #include "host.h"
 #include "recording_time.h"
+#include "stream_clock.h"
 
 namespace vidmend {
 
@@ -22,6 +23,7 @@ struct SidecarFacts {
   std::optional<DisplayAspect> aspect;
   std::string sidecarName;  // empty where the recording has none
   std::optional<DisplayAspect> sidecarAspect;  // where its sidecar is valid
+  std::optional<StreamClock> stream;  // where the recording's own bytes were looked at
 };
 
 class PassSidecars {

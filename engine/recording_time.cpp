@@ -38,27 +38,47 @@ std::string DifferenceText(std::int64_t seconds) {
   return Count(apart / kMinute, "minute");
 }
 
+bool LooksAtStream(TimeFrom mode, const std::string& name, const MovieSidecar* sidecar) {
+  if (mode == TimeFrom::Stream) return true;
+  return mode == TimeFrom::Auto && IsAvchdName(name) && (sidecar == nullptr || !sidecar->valid);
+}
+
 RecordingTime ChooseRecordingTime(TimeFrom mode, const std::string& sidecarName,
-                                  const MovieSidecar* sidecar,
+                                  const MovieSidecar* sidecar, const StreamClock* stream,
                                   const std::optional<CalendarTime>& fileTime) {
   RecordingTime chosen;
   chosen.time = fileTime;
   if (mode == TimeFrom::File) return chosen;
-  if (sidecar == nullptr) {
-    if (mode == TimeFrom::Sidecar) chosen.note = "no sidecar: time from the file";
+  std::string source;  // what the camera's time came from, for the note
+  if (mode != TimeFrom::Stream && sidecar != nullptr) {
+    if (sidecar->valid) {
+      chosen.time = sidecar->time;
+      chosen.fromSidecar = true;
+      source = sidecarName;
+    } else {
+      chosen.note = sidecarName + " ignored: " + sidecar->problem;
+      if (mode == TimeFrom::Sidecar && fileTime) chosen.note += "; time from the file";
+    }
+  }
+  if (!chosen.fromSidecar && mode != TimeFrom::Sidecar && stream != nullptr &&
+      stream->clock.valid) {
+    chosen.time = stream->clock.wallClock;
+    chosen.fromStream = true;
+    source = "the camera clock in the stream";
+  }
+  if (source.empty()) {
+    if (mode == TimeFrom::Sidecar && sidecar == nullptr) {
+      chosen.note = "no sidecar: time from the file";
+    } else if (chosen.note.empty() && stream != nullptr &&
+               (mode == TimeFrom::Stream || stream->transportStream)) {
+      chosen.note = stream->clock.problem + ": time from the file";
+    }
     return chosen;
   }
-  if (!sidecar->valid) {
-    chosen.note = sidecarName + " ignored: " + sidecar->problem;
-    if (mode == TimeFrom::Sidecar && fileTime) chosen.note += "; time from the file";
-    return chosen;
-  }
-  chosen.time = sidecar->time;
-  chosen.fromSidecar = true;
   if (fileTime) {
-    const std::int64_t apart = SecondsFromCalendar(*fileTime) - SecondsFromCalendar(sidecar->time);
+    const std::int64_t apart = SecondsFromCalendar(*fileTime) - SecondsFromCalendar(*chosen.time);
     if (DiffersBeyondZoneOffsets(apart)) {
-      chosen.note = "time from " + sidecarName + "; file time differs by " + DifferenceText(apart);
+      chosen.note = "time from " + source + "; file time differs by " + DifferenceText(apart);
     }
   }
   return chosen;

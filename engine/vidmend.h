@@ -42,6 +42,9 @@ struct CopyOptions {
   // Further destinations beside toDirectory, each ending with the host's
   // separator: every recording is read once and copied into each.
   std::vector<std::string> alsoDirectories;
+  // Each file of a shot that the camera split across files copied apart,
+  // named after its own time, instead of the shot joined into one copy.
+  bool keepParts = false;
 };
 
 // Every folder a pass copies into: toDirectory, then alsoDirectories.

@@ -3,6 +3,7 @@
 
 #include "app_test_support.h"
 #include "main_dlg.h"
+#include "play_list_bytes.h"
 
 namespace {
 
@@ -190,6 +191,35 @@ class CopyFilesTest : public QObject {
     QCOMPARE(StoredSetting("directory date format"), std::string("1"));
     QCOMPARE(StoredSetting("overwrite"), std::string("<missing>"));
     QVERIFY(QFile::exists(m_target + "/20090627-093350.mpeg"));
+  }
+
+  // An AVCHD card typed as it is: a shot split across two files by the camera
+  // comes out as one copy, and the pass is one recording, done.
+  void aSplitShotOfAnAvchdCardIsCopiedAsOne() {
+    const QString card = m_source + "/PRIVATE/AVCHD/BDMV/";
+    QVERIFY(QDir().mkpath(card + "STREAM") && QDir().mkpath(card + "PLAYLIST"));
+    const QByteArray first = SampleBytes(), second = SampleBytes().repeated(2);
+    WriteFile(card + "STREAM/00001.MTS", first);
+    WriteFile(card + "STREAM/00002.MTS", second);
+    const auto list = vidmend::testing::PlayListBytes({{{"00001", 1}, {"00002", 6}}});
+    WriteFile(card + "PLAYLIST/00000.MPL",
+              QByteArray(reinterpret_cast<const char*>(list.data()), static_cast<int>(list.size())));
+    CMainDlg dialog;
+    QVERIFY(dialog.Create());
+    FillFields(dialog);
+    dialog.SetDlgItemText(IDC_FROM_EXTENSION, "MTS");
+    dialog.SetDlgItemText(IDC_TO_EXTENSION, "MTS");
+    dialog.CheckDlgButton(IDC_COPY_FROM_SUB_DIRS, 1);
+    MessageBoxRecorder boxes;
+    dialog.OnCopyFiles();
+
+    QCOMPARE(boxes.calls.size(), std::size_t{1});
+    QCOMPARE(boxes.calls[0].text, std::string("Done"));
+    // Only the shot: init()'s recording carries another extension.
+    const QStringList copies = QDir(m_target).entryList({"*.MTS"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(ReadFile(m_target + "/" + copies[0]), first + second);
+    QVERIFY(!QFile::exists(m_target + "/00000.MPL"));
   }
 
   void emptyFolderFieldRunsNoPass_data() {

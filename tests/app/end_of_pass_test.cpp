@@ -9,6 +9,7 @@
 #include "fake_host.h"
 #include "pass_plan.h"
 #include "pass_recorder.h"
+#include "play_list_bytes.h"
 
 namespace {
 
@@ -178,6 +179,24 @@ INSTANTIATE_TEST_SUITE_P(
              },
              {PromptAnswer::Ignore},
              "5 of 7 files were copied. 2 were skipped: MOV003.MPG, PIPE.MPG.",
+             "Copying Complete", true},
+        Case{"SplitShotCountsAsOneRecording",
+             [](FakeFileHost& files, vidmend::CopyOptions& options) {
+               for (const char* folder : {"/card/BDMV", "/card/BDMV/STREAM", "/card/BDMV/PLAYLIST"}) {
+                 files.AddFolder(folder);
+               }
+               for (const char* clip : {"00001.MTS", "00002.MTS", "00003.MTS"}) {
+                 files.AddFile(std::string("/card/BDMV/STREAM/") + clip, std::string(3000, 'v'));
+               }
+               const auto list = vidmend::testing::PlayListBytes({{{"00001", 1}, {"00002", 6},
+                                                                   {"00003", 1}}});
+               files.AddFile("/card/BDMV/PLAYLIST/00000.MPL", std::string(list.begin(), list.end()));
+               files.FailOn("OpenSource", "/card/BDMV/STREAM/00003.MTS", {kDenied});
+               options.fromExtension = options.toExtension = "MTS";
+               options.copyFromSubDirs = true;
+             },
+             {PromptAnswer::Ignore},
+             "1 of 2 files was copied. 1 was skipped: BDMV/STREAM/00003.MTS.",
              "Copying Complete", true},
         Case{"MoreThanTenSkipped",
              [](FakeFileHost& files, vidmend::CopyOptions&) {

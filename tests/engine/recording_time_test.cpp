@@ -75,7 +75,7 @@ TEST(RecordingTime, TakesTheCameraClockAndSaysWhenTheFileDisagreesBeyondAZoneOff
                                                                : nullptr;
     std::optional<CalendarTime> fileTime;
     if (c.fileOffset) fileTime = CalendarFromSeconds(kCamera + *c.fileOffset);
-    const RecordingTime chosen = ChooseRecordingTime(c.mode, "MOV001.MOI", sidecar, fileTime);
+    const RecordingTime chosen = ChooseRecordingTime(c.mode, "MOV001.MOI", sidecar, nullptr, fileTime);
     SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " +
                  std::to_string(static_cast<int>(c.sidecar)) + " " +
                  (c.fileOffset ? std::to_string(*c.fileOffset) : "unknown"));

@@ -58,9 +58,9 @@ case $shell in
     check 'abort ask ignore' --on-error = ''
     check 'ignore' --on-error = i
     check '--on-error=abort --on-error=ask' --on-error=a
-    check '--keep-both' --ke
-    check 'auto file sidecar' --time-from = ''
-    check 'sidecar' --time-from s
+    check '--keep-both --keep-parts' --ke
+    check 'auto file sidecar stream' --time-from = ''
+    check 'sidecar stream' --time-from s
     check '16:9 4:3 sidecar' --aspect = ''
     check '--aspect=4:3' --aspect=4
     check 'mpg' -e ''
