@@ -259,11 +259,11 @@ int main(int argc, char** argv) {
   // One walk before the pass serves both the progress line's totals and the
   // check that the checksum list is none of the recordings.
   PassPlan plan;
-  if (showProgress || keepsChecksums) plan = PlanPass(files, line.options, keepsChecksums);
+  if (showProgress || namesChecksums) plan = PlanPass(files, line.options, namesChecksums);
   // Without --also the list is where it was named; with it, each destination
   // gets its own list of that name.
   std::vector<std::unique_ptr<cli::ChecksumList>> checksums;
-  if (keepsChecksums) {
+  if (namesChecksums) {
     const bool several = !line.options.alsoDirectories.empty();
     const std::vector<std::string> folders =
         several ? Destinations(line.options) : std::vector<std::string>{""};
