@@ -98,6 +98,8 @@ class CardCount {
 
 void PassTally::Record(const FileReport& report) {
   taken.insert(report.sourcePath);
+  // The later parts of a joined shot are in its one copy.
+  taken.insert(report.joinedParts.begin(), report.joinedParts.end());
   ++recordings;
   const bool everywhere =
       !report.copies.empty() &&

@@ -81,7 +81,9 @@ class CopyFilesTest : public QObject {
     dialog.OnCopyFiles();
     dialog.OnCopyFiles();
     QCOMPARE(boxes.calls.size(), std::size_t{2});
-    QCOMPARE(boxes.calls[1].text, std::string("Done. 1 file was already copied."));
+    QCOMPARE(boxes.calls[1].text,
+             std::string("Done. 1 file was already copied.\n\nEvery recording was read back "
+                         "from the target folder and is identical. The card can be formatted."));
     QCOMPARE(boxes.calls[1].caption, std::string("Copying Complete"));
     QCOMPARE(boxes.calls[1].type, MB_OK);
   }
@@ -214,7 +216,12 @@ class CopyFilesTest : public QObject {
     dialog.OnCopyFiles();
 
     QCOMPARE(boxes.calls.size(), std::size_t{1});
-    QCOMPARE(boxes.calls[0].text, std::string("Done"));
+    // Both parts are in the one copy; init()'s recording of another
+    // extension stays on the card.
+    QCOMPARE(boxes.calls[0].text,
+             std::string("Done\n\nEvery recording was read back from the target folder and is "
+                         "identical.\n\nThe card also holds 1 file that was not copied "
+                         "(20090627-093350.mpg): copy it before you format it."));
     // Only the shot: init()'s recording carries another extension.
     const QStringList copies = QDir(m_target).entryList({"*.MTS"}, QDir::Files);
     QCOMPARE(copies.size(), 1);

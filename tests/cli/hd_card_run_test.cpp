@@ -113,6 +113,9 @@ TEST_F(HdCardRunTest, SplitShotsAreCopiedAsOneFileByTheCamerasClockAndFoundAgain
       << r.out;
   EXPECT_EQ(Output("wc -l < " + Quoted(sums)), "3\n");
   EXPECT_EQ(Output("cd " + Quoted(target) + " && xxh128sum -c --quiet " + Quoted(sums)), "");
+  // Every part is in its shot's copy: the card may be formatted.
+  EXPECT_NE(r.out.find("Safe to format: all 3 recordings (.MTS)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("not copied"), std::string::npos) << r.out;
 
   // The card imported again: every shot, joined, is found at home.
   const CliResult again = Run({"-r", "-e", "MTS", source, target});
