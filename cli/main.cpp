@@ -96,33 +96,21 @@ StartFault ChecksumListFault(vidmend::FileHost& files, const vidmend::PassPlan& 
   return ChecksumListTypeFault(path);
 }
 
-// Opens the checksum list at path; empty with fault set where it cannot be
-// opened, or is one the guard of options refuses.
-std::unique_ptr<vidmend::cli::ChecksumList> OpenChecksumList(const vidmend::CopyOptions& options,
-                                                             const std::string& path,
-                                                             StartFault& fault) {
+// Opens the checksum list at path, or in a dry run only looks at it as the
+// real run would, making and changing nothing; false with fault set where it
+// cannot be opened, or is one the guard of options refuses.
+bool OpenChecksumList(const vidmend::CopyOptions& options, const std::string& path, bool dryRun,
+                      std::unique_ptr<vidmend::cli::ChecksumList>& list, StartFault& fault) {
   std::string error;
   const vidmend::cli::ListGuard guard{options.fromDirectory,
                                       {options.fromExtension, options.toExtension}};
   bool refused = false;
-  auto list = vidmend::cli::ChecksumList::Open(path, guard, error, &refused);
-  if (!list) {
-    fault = {"cannot open the checksum list '" + path + "': " + error,
-             refused ? kBadUsage : kAborted};
+  if (dryRun) {
+    vidmend::cli::ChecksumList::Probe(path, guard, error, &refused);
+  } else {
+    list = vidmend::cli::ChecksumList::Open(path, guard, error, &refused);
   }
-  return list;
-}
-
-// Looks at the checksum list at path as OpenChecksumList would, without
-// making or changing it; false with fault set where the real run would fail.
-bool ProbeChecksumList(const vidmend::CopyOptions& options, const std::string& path,
-                       StartFault& fault) {
-  std::string error;
-  const vidmend::cli::ListGuard guard{options.fromDirectory,
-                                      {options.fromExtension, options.toExtension}};
-  bool refused = false;
-  vidmend::cli::ChecksumList::Probe(path, guard, error, &refused);
-  if (error.empty()) return true;
+  if (error.empty() && (dryRun || list)) return true;
   fault = {"cannot open the checksum list '" + path + "': " + error,
            refused ? kBadUsage : kAborted};
   return false;
@@ -274,15 +262,12 @@ int main(int argc, char** argv) {
     }
     for (const std::string& folder : folders) {
       StartFault fault;
-      if (line.dryRun) {
-        // A dry run looks at each list as the real run would, and makes none.
-        if (!ProbeChecksumList(line.options, folder + line.checksumsFile, fault)) {
-          return Refuse(out, err, fault);
-        }
-        continue;
+      std::unique_ptr<cli::ChecksumList> list;
+      if (!OpenChecksumList(line.options, folder + line.checksumsFile, line.dryRun, list, fault)) {
+        return Refuse(out, err, fault);
       }
-      checksums.push_back(OpenChecksumList(line.options, folder + line.checksumsFile, fault));
-      if (!checksums.back()) return Refuse(out, err, fault);
+      if (line.dryRun) continue;
+      checksums.push_back(std::move(list));
       if (several) {
         user.KeepChecksumsOf(folder, *checksums.back());
       } else {
