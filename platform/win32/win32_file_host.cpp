@@ -50,7 +50,7 @@ constexpr std::uint64_t kTimeGranularity = 2 * 10'000'000;
 
 }  // namespace
 
-Win32FileHost::Win32FileHost() = default;
+Win32FileHost::Win32FileHost() : offsetAt_(LocalZoneOffsets()) {}
 
 Win32FileHost::~Win32FileHost() {
   for (auto& [handle, search] : searches_) ::FindClose(search->find);

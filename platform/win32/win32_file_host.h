@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "calendar_time.h"
 #include "error_text.h"
 #include "host.h"
-#include "wall_clock.h"
 
 namespace vidmend {
 
@@ -105,7 +105,7 @@ class Win32FileHost : public FileHost {
   // GetVolumeInformation names its file system.
   bool OnLocalStampVolume(const std::string& path);
 
-  OffsetAtMoment offsetAt_ = LocalZoneOffsets();
+  OffsetAtMoment offsetAt_;  // this machine's zone rules
 
   std::map<SearchHandle, std::unique_ptr<Search>> searches_;
   SearchHandle nextSearch_ = 1;
