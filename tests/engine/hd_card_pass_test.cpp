@@ -168,6 +168,31 @@ TEST_F(HdCardPass, EachFileStandsAloneWhereNoWholeShotCanBeJoined) {
   }
 }
 
+// A shot joined from its parts and a backup beside the target: each part is
+// read once, and each destination gets the whole shot as one copy.
+TEST_F(HdCardPass, AShotIsJoinedInEveryDestinationFromOneRead) {
+  const std::string a1 = Recording(2, 2), a2 = Recording(3, 3);
+  AddClip("00001.MTS", a1);
+  AddClip("00002.MTS", a2);
+  AddPlayList(files, {{"00001", 1}, {"00002", 6}});
+  files.AddFolder("/bak");
+  options.alsoDirectories = {"/bak/"};
+
+  ASSERT_TRUE(Run({true, true}));
+  for (const char* copy : {"/out/20140521-101502.MTS", "/bak/20140521-101502.MTS"}) {
+    EXPECT_EQ(files.Bytes(copy), a1 + a2) << copy;
+  }
+  // The later part is read once, for both copies (the first also for its clock).
+  EXPECT_EQ(files.bytesRead[std::string(kStream) + "00002.MTS"], a2.size());
+  ASSERT_EQ(user.reports.size(), 1u);
+  ASSERT_EQ(user.reports[0].copies.size(), 2u);
+  for (const DestinationCopy& copy : user.reports[0].copies) {
+    EXPECT_EQ(copy.state, CopyState::Made) << copy.folder;
+    EXPECT_TRUE(copy.readBack) << copy.folder;
+  }
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
 TEST_F(HdCardPass, APartThatCannotBeReadFailsTheWholeShot) {
   AddClip("00001.MTS", Recording(2, 2));
   AddClip("00002.MTS", Recording(3, 3));
