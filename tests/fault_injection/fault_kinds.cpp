@@ -72,15 +72,17 @@ bool MayChangeFiles(const std::string& function) {
 
 std::vector<Fault> FaultsFor(const std::vector<FileCall>& calls) {
   std::vector<Fault> faults;
+  long transfers = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const FileCall& call = calls[i];
     const Names& errors = ErrorsOf(call.function);
     faults.push_back({call, errors[static_cast<std::size_t>(call.number) % errors.size()]});
+    if (IsTransfer(call.function)) ++transfers;
     // Transfers come in runs of alike calls: short and interrupted take turns.
     if (CanBeInterrupted(call.function) && call.number % 2 == 0) {
-      faults.push_back({call, "EINTR"});
+      faults.push_back({call, "EINTR", transfers});
     } else if (IsTransfer(call.function)) {
-      faults.push_back({call, "short"});
+      faults.push_back({call, "short", transfers});
     }
     if (i == 0 || MayChangeFiles(calls[i - 1].function)) faults.push_back({call, "kill"});
   }

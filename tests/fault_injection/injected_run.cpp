@@ -49,6 +49,13 @@ TracedRun TraceCalls(const ProgramRun& run, const std::string& captureFolder) {
 
 CliResult RunWithFault(const ProgramRun& run, const Fault& fault,
                        const std::string& captureFolder) {
+  if (fault.transferNumber != 0) {
+    return RunToEnd(run,
+                    {"VIDMEND_FAULT_FUNCTIONS=" + std::string(kTransferFunctions),
+                     "VIDMEND_FAULT_AT=" + std::to_string(fault.transferNumber),
+                     "VIDMEND_FAULT_ACTION=" + fault.action},
+                    captureFolder);
+  }
   return RunToEnd(run,
                   {"VIDMEND_FAULT_AT=" + std::to_string(fault.call.number),
                    "VIDMEND_FAULT_ACTION=" + fault.action},

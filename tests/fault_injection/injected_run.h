@@ -20,7 +20,15 @@ struct FileCall {
 struct Fault {
   FileCall call;
   std::string action;
+  // For a transfer cut short or interrupted: its number among the run's
+  // transfers alone, so that the fault meets a transfer even where writers
+  // on threads of their own put the calls in another order; 0 for the others.
+  long transferNumber = 0;
 };
+
+// The calls that move a file's bytes, as the injector names them.
+inline constexpr const char* kTransferFunctions =
+    "read,write,pread,pread64,pwrite,pwrite64,copy_file_range";
 
 // A run of the program: its arguments and the variables it runs with.
 struct ProgramRun {
