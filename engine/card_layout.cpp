@@ -1,7 +1,6 @@
 #include "card_layout.h"
 
 #include <array>
-#include <cctype>
 #include <vector>
 
 #include "vidmend.h"
@@ -10,20 +9,9 @@ namespace vidmend {
 
 namespace {
 
-bool SameNameAnyCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool EndsWithAnyCase(const std::string& name, const std::string& end) {
   return name.size() > end.size() &&
-         SameNameAnyCase(name.substr(name.size() - end.size()), end);
+         SameAnyCase(name.substr(name.size() - end.size()), end);
 }
 
 // The entries of folder (ending in a separator) but for hidden ones; empty
@@ -44,7 +32,7 @@ std::vector<FindEntry> Listing(FileHost& files, const std::string& folder) {
 std::optional<std::string> SubFolder(FileHost& files, const std::string& folder,
                                      const std::string& name) {
   for (const FindEntry& entry : Listing(files, folder)) {
-    if (entry.kind == EntryKind::Folder && SameNameAnyCase(entry.name, name)) {
+    if (entry.kind == EntryKind::Folder && SameAnyCase(entry.name, name)) {
       return folder + entry.name + files.Separator();
     }
   }

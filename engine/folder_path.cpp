@@ -16,6 +16,10 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
+bool SameAnyCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && LowerCase(a) == LowerCase(b);
+}
+
 std::vector<std::string> Destinations(const CopyOptions& options) {
   std::vector<std::string> folders{options.toDirectory};
   folders.insert(folders.end(), options.alsoDirectories.begin(), options.alsoDirectories.end());

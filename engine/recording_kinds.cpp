@@ -1,20 +1,12 @@
 #include "recording_kinds.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <vector>
 
 namespace vidmend {
 namespace {
-
-bool SameExtension(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 // A card's recordings lie a few folders below its root (AVCHD's
 // PRIVATE/AVCHD/BDMV/STREAM the deepest); a look past that, or through more
@@ -28,7 +20,7 @@ const RecordingKind* KindOf(const std::string& name) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) return nullptr;
   for (const RecordingKind& kind : kRecordingKinds) {
-    if (SameExtension(name.substr(dot + 1), kind.extension)) return &kind;
+    if (SameAnyCase(name.substr(dot + 1), kind.extension)) return &kind;
   }
   return nullptr;
 }
@@ -101,7 +93,7 @@ std::optional<RecordingsFound> FindOtherRecordings(FileHost& files, const CopyOp
   counter.Walk(options.fromDirectory, 0);
   std::optional<RecordingsFound> most;
   for (const RecordingKind& kind : kRecordingKinds) {
-    if (SameExtension(kind.extension, options.fromExtension)) continue;
+    if (SameAnyCase(kind.extension, options.fromExtension)) continue;
     const auto found = counter.Found().find(&kind);
     if (found == counter.Found().end()) continue;
     if (!most || found->second.files > most->files) most = found->second;
@@ -116,7 +108,7 @@ std::string HoldsText(const RecordingsFound& found, const std::string& sourceFol
 }
 
 bool NeedsCopyExtension(const RecordingsFound& found) {
-  return !SameExtension(found.kind->copyExtension, found.kind->extension);
+  return !SameAnyCase(found.kind->copyExtension, found.kind->extension);
 }
 
 }  // namespace vidmend

@@ -72,4 +72,7 @@ std::string WithTrailingSeparator(std::string folder, char separator);
 // letter case, as a card's file system compares them.
 std::string LowerCase(std::string text);
 
+// True where a and b differ in letter case at most.
+bool SameAnyCase(const std::string& a, const std::string& b);
+
 }  // namespace vidmend

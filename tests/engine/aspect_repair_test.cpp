@@ -62,8 +62,8 @@ TEST(AspectRepair, EveryHeaderIsSetInPlaceOneByteEachAndARerunFindsItCorrect) {
        RecordingStatus::NeedsRepair, kPacks,
        "16:9 kept in 4 headers of the camcorder's wide-screen packs, not set to 4:3",
        DisplayAspect::FourByThree},
-      // Corrected before, by a copy or a repair: the same rule, and words
-      // that claim no correction.
+      // Packs a copy or an earlier repair set to 16:9 keep it, and the line
+      // claims no correction.
       {"sidecar 4:3, packs corrected to 16:9 before", 0x50, {}, Display::w704, 0, 0x33, 0x33,
        RecordingStatus::Correct, 0,
        "16:9 kept in 4 headers of the camcorder's wide-screen packs, not set to 4:3",
