@@ -145,7 +145,7 @@ TEST(TransportStreamReader, TellsTheCodingOrWhyNothingIsToBeLearned) {
       {"MPEG-2", TransportStream({video}, {.videoType = 0x02}), VideoCoding::Mpeg2, false, ""},
       {"audio only", TransportStream({video}, {.videoListed = false}), VideoCoding::Unknown, true,
        "no H.264 or MPEG-2 video in the program"},
-      {"MPEG-4 part 2 video", TransportStream({video}, {.videoType = 0x10, .audio = false}),
+      {"MPEG-4 Visual video", TransportStream({video}, {.videoType = 0x10, .audio = false}),
        VideoCoding::Unknown, true, "no H.264 or MPEG-2 video in the program"},
       {"no transport stream", noise, VideoCoding::Unknown, true, "no transport stream"},
       {"too short to tell", Bytes(noise.begin(), noise.begin() + 500), VideoCoding::Unknown,
