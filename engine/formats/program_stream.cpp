@@ -271,10 +271,14 @@ const std::uint8_t* ProgramStreamReader::ReadVideo(const std::uint8_t* p, const 
                                                    SequenceHeaderSink& sink) {
   const std::size_t size =
       std::min<std::size_t>(packetLeft_, static_cast<std::size_t>(end - p));
-  // A packet whose length runs past the next pack header ends before it: its
-  // video is read up to the start code's prefix, and no further.
+  // A packet whose length runs past the next pack header ends at its start
+  // code. The code's prefix is read as video, as it is when the bytes come
+  // one at a time and the code's last byte is not yet known, so that what is
+  // found never depends on where the buffers end. A header whose aspect byte
+  // lies in the prefix announces no aspect (its nibble is 0) and is never
+  // mended.
   const std::size_t pack = FindStartCode(p, size, packetRecent_, kPackStartCode);
-  const std::uint8_t* const payloadEnd = p + (pack == size ? size : pack >= 3 ? pack - 3 : 0);
+  const std::uint8_t* const payloadEnd = p + pack;
   VideoStream& video = video_[streamId_ & 0x0F];
   const std::uint8_t* q = p;
   while (q < payloadEnd) {

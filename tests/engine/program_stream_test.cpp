@@ -213,6 +213,49 @@ TEST(ProgramStream, FindsAHeaderSplitAcrossPacketsPacksAndBuffersAtEveryByte) {
   }
 }
 
+// A video packet whose length runs on past the next pack, with the fields of a
+// header running into the pack's start code: what is found is the same
+// however the bytes are cut, and a header whose aspect byte lies in the
+// code's prefix announces no aspect, so that no mending touches the pack.
+TEST(ProgramStream, FindsTheSameWhereAHeaderRunsIntoAPackAtEveryCut) {
+  const std::vector<Bytes> fieldsBeforePack = {
+      {},                        // the pack's code ends within the fields: no header
+      {0x2D},                    // the aspect byte is the prefix's 01
+      {0x2D, 0x00},              // ... its second 00
+      {0x2D, 0x00, 0x40},        // ... its first 00
+      {0x2D, 0x02, 0x40, 0x23},  // a whole header before the pack
+  };
+  for (const Bytes& fields : fieldsBeforePack) {
+    SCOPED_TRACE(::testing::PrintToString(fields));
+    VideoStreamBytes es;
+    es.Picture(20).SequenceHeader(704, 576, 0x23).Picture(20);
+    ProgramStreamBytes s;
+    s.Mpeg2Pack().Put({0x00, 0x00, 0x01, 0xE0, 0x07, 0xDA, 0x81, 0x80, 0x00});
+    s.Put({0x00, 0x00, 0x01, 0xB3});
+    const std::size_t aspectOffset = s.bytes.size() + 3;
+    s.bytes.insert(s.bytes.end(), fields.begin(), fields.end());
+    s.Mpeg2Pack().Mpeg2Video(0xE0, es, s.VideoLeft(0xE0, es));
+
+    const std::vector<std::string> whole = Read(s.bytes);
+    const std::string afterPack = Expected(s, {{0xE0, &es, 704, 576}}).back();
+    if (fields.empty()) {
+      EXPECT_EQ(whole, std::vector<std::string>{afterPack});
+    } else {
+      ASSERT_EQ(whole.size(), 2u);
+      EXPECT_EQ(whole[0].substr(0, whole[0].find(':')), "E0@" + std::to_string(aspectOffset));
+      EXPECT_EQ(AnnouncedAspect(s.bytes[aspectOffset]) == DisplayAspect::Unknown,
+                fields.size() < 4);
+      EXPECT_EQ(whole[1], afterPack);
+    }
+    for (std::size_t cut = 0; cut <= s.bytes.size(); ++cut) {
+      ASSERT_EQ(Read(s.bytes, {cut}), whole) << "buffers split at " << cut;
+    }
+    std::vector<std::size_t> everyByte;
+    for (std::size_t i = 1; i < s.bytes.size(); ++i) everyByte.push_back(i);
+    EXPECT_EQ(Read(s.bytes, everyByte), whole);
+  }
+}
+
 TEST(ProgramStream, StartsAfreshWhereAFeedDoesNotFollowOn) {
   VideoStreamBytes es;
   es.Picture(40).SequenceHeader(720, 576, 0x23).Picture(60).SequenceHeader(720, 576, 0x33)
