@@ -64,6 +64,7 @@ class DryRunFileHost : public FileHost {
   std::vector<std::string> NotOurLeftovers() override { return real_.NotOurLeftovers(); }
   // A name that a pretended copy took is as taken as one on disk.
   std::string Identity(const std::string& path) override;
+  std::string CardVolume(const std::string& path) override { return real_.CardVolume(path); }
   bool IsLink(const std::string& path) override {
     return namesMade_.count(path) == 0 && real_.IsLink(path);
   }

@@ -32,6 +32,7 @@ class CardCount {
   CardCount(FileHost& files, const CopyOptions& options, const PassTally& tally)
       : files_(files), source_(options.fromDirectory), tally_(tally) {
     for (const std::string& destination : Destinations(options)) {
+      destinationPaths_.push_back(destination);
       const std::string identity = files.Identity(destination);
       if (!identity.empty()) destinations_.insert(identity);
     }
@@ -40,12 +41,23 @@ class CardCount {
   CardFiles Count() {
     const std::string top = files_.Identity(source_);
     if (!top.empty()) visited_.insert(top);
-    card_.holdsCopies = destinations_.count(top) != 0;
+    card_.holdsCopies = destinations_.count(top) != 0 || DestinationOnTheCard();
     Folder(source_);
     return card_;
   }
 
  private:
+  // A destination outside the source folder on the card itself: formatting
+  // takes its copies as well.
+  bool DestinationOnTheCard() {
+    const std::string card = files_.CardVolume(source_);
+    if (card.empty()) return false;
+    for (const std::string& destination : destinationPaths_) {
+      if (files_.CardVolume(destination) == card) return true;
+    }
+    return false;
+  }
+
   void Folder(const std::string& folder) {
     std::vector<std::string> subFolders;
     FindEntry entry;
@@ -89,6 +101,7 @@ class CardCount {
   FileHost& files_;
   const std::string& source_;
   const PassTally& tally_;
+  std::vector<std::string> destinationPaths_;
   std::set<std::string> destinations_;  // by identity
   std::set<std::string> visited_;
   CardFiles card_;

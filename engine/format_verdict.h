@@ -41,8 +41,9 @@ struct CardFiles {
   std::string firstOther;    // relative to the source folder
   std::uint64_t cameraIndex = 0;
   bool listedWhole = true;  // every folder of the card could be listed
-  // A destination of the pass is the source folder or a folder inside it:
-  // formatting the card would take those copies with it.
+  // A destination of the pass is the source folder, a folder inside it or a
+  // folder elsewhere on the same card: formatting the card would take those
+  // copies with it.
   bool holdsCopies = false;
 };
 

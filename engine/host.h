@@ -172,6 +172,13 @@ class FileHost {
   // Identity of a file or folder, the same for every path that reaches it
   // (links included); empty when it does not exist or cannot be told.
   virtual std::string Identity(const std::string& path) = 0;
+  // The volume that holds path where it is a camera's card (a file system
+  // that keeps local wall-clock stamps: FAT, exFAT), the same for every path
+  // on it; empty for any other file system or where it cannot be told.
+  virtual std::string CardVolume(const std::string& path) {
+    (void)path;
+    return {};
+  }
   // True where the name path is itself a link to a file elsewhere, which holds
   // no bytes of its own. A host without such links says false.
   virtual bool IsLink(const std::string& path) {

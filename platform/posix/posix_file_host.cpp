@@ -378,4 +378,13 @@ std::string PosixFileHost::Identity(const std::string& path) {
   return identity;
 }
 
+std::string PosixFileHost::CardVolume(const std::string& path) {
+  CreationStat stat;
+  if (!StatCreation(AT_FDCWD, path.c_str(), 0, stat)) return {};
+  const bool card = LocalStampOffset(stat, sources_.sysTzMinutesWest(), [&](struct statfs& fs) {
+                      return statfs(path.c_str(), &fs);
+                    }).has_value();
+  return card ? std::to_string(stat.devMajor) + ":" + std::to_string(stat.devMinor) : "";
+}
+
 }  // namespace vidmend

@@ -183,13 +183,21 @@ bool Win32FileHost::GetCreationTime(FileHandle file, FileTime& time) {
   return true;
 }
 
-bool Win32FileHost::OnLocalStampVolume(const std::string& path) {
+// A volume whose file system keeps local wall-clock stamps, as
+// GetVolumeInformation names it, by its serial number.
+std::string Win32FileHost::CardVolume(const std::string& path) {
   char root[MAX_PATH + 1] = {};
   char fileSystem[MAX_PATH + 1] = {};
-  return GetVolumePathNameA(path.c_str(), root, sizeof root) &&
-         GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
-                               sizeof fileSystem) &&
-         KeepsLocalStamps(fileSystem);
+  DWORD serial = 0;
+  if (!GetVolumePathNameA(path.c_str(), root, sizeof root) ||
+      !GetVolumeInformationA(root, nullptr, 0, &serial, nullptr, nullptr, fileSystem,
+                             sizeof fileSystem) ||
+      !KeepsLocalStamps(fileSystem)) {
+    return {};
+  }
+  char volume[16];
+  std::snprintf(volume, sizeof volume, "%08lx", static_cast<unsigned long>(serial));
+  return volume;
 }
 
 TimeSetResult Win32FileHost::SetCreationTime(FileHandle file, const FileTime& time) {

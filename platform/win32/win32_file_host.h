@@ -87,6 +87,7 @@ class Win32FileHost : public FileHost {
   // The file system journals the new entry; the folder is not flushed apart.
   bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
+  std::string CardVolume(const std::string& path) override;
 
  protected:
   // One WriteFile; tests put one in its place that takes nothing.
@@ -101,9 +102,6 @@ class Win32FileHost : public FileHost {
   bool IsUnchanged(FileHandle source);
   bool Fail(ErrorCode error);
   bool FailWithLastError();
-  // Whether the volume that holds path keeps local wall-clock stamps, as
-  // GetVolumeInformation names its file system.
-  bool OnLocalStampVolume(const std::string& path);
 
   OffsetAtMoment offsetAt_;  // this machine's zone rules
 

@@ -81,7 +81,7 @@ SearchHandle Win32FileHost::FindFirst(const std::string& pattern, FindEntry& ent
     return kInvalidHandle;
   }
   search->pending = true;
-  search->localStamps = OnLocalStampVolume(search->folder.empty() ? "." : search->folder);
+  search->localStamps = !CardVolume(search->folder.empty() ? "." : search->folder).empty();
   // Nothing that matches leaves LastError() 0: the folder was read.
   if (!ReadNextMatch(*search, entry)) {
     ::FindClose(search->find);

@@ -113,6 +113,33 @@ TEST_F(BackupRunTest, AFailingBackupLeavesTheTargetWholeAndTheCardNotSafe) {
   }
 }
 
+// Copies on the card itself, outside the folder imported, go with it when it
+// is formatted: the verdict says so wherever they lie.
+TEST_F(BackupRunTest, ACopyElsewhereOnTheCardIsNeverSafeToFormat) {
+  MountedFolder card({"mkfs.exfat"}, 16, "mount.exfat-fuse");
+  if (!card.Mounted()) GTEST_SKIP() << card.Reason();
+  const std::string recordings = card / "SD_VIDEO";
+  MakeFolders(recordings);
+  WriteFile(recordings + "/a.mpg", longRecording.source, RecordedAt());
+
+  const CliResult onDisks = Run({"--verify", "--also", backup, recordings, target});
+  ASSERT_EQ(onDisks.exitCode, 0) << Describe(onDisks);
+  EXPECT_NE(onDisks.out.find("Safe to format: the one recording"), std::string::npos) << onDisks.out;
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--verify", recordings, card / "copies"},
+        std::vector<std::string>{"--verify", "--also", card / "copies", recordings, target}}) {
+    MakeFolders(card / "copies");
+    const CliResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(SameBytes(longRecording.copy, ReadFile(card / "copies" + kLong)));
+    EXPECT_NE(r.out.find("Not safe to format yet: copies are in a folder on the card itself"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Safe to format:"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(BackupRunTest, AFreshBackupOfACompleteTargetIsCopiedFromOneRead) {
   AddTwoRecordings();
   ASSERT_EQ(Run({"--verify", source, target}).exitCode, 0);

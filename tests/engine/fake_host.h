@@ -344,6 +344,14 @@ class FakeFileHost : public FileHost {
     calls.push_back("RemoveLeftovers " + folder);
     return !Fails("RemoveLeftovers", folder);
   }
+  // Folders that lie on a camera's card, each with the card's volume.
+  std::map<std::string, std::string> cardVolumes;
+  std::string CardVolume(const std::string& path) override {
+    for (const auto& [folder, volume] : cardVolumes) {
+      if (path.compare(0, folder.size(), folder) == 0) return volume;
+    }
+    return {};
+  }
   std::string Identity(const std::string& path) override {
     std::string name = path;
     if (!name.empty() && name.back() == separator_) name.pop_back();

@@ -128,6 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
                       o.toDirectory = "/card/copies/";
                     },
                     false, 2, 0, "", 0, {}},
+        VerdictCase{"TheBackupElsewhereOnTheCard",
+                    [](FakeFileHost& f, CopyOptions&, CopyChecks&) {
+                      f.cardVolumes = {{"/card/", "sd-1"}, {"/bak/", "sd-1"}};
+                    },
+                    false, 2, 0, "", 0, {}},
+        VerdictCase{"TheCopiesOnDisksOfTheirOwn",
+                    [](FakeFileHost& f, CopyOptions&, CopyChecks&) {
+                      f.cardVolumes = {{"/card/", "sd-1"}, {"/bak/", "sd-2"}};
+                    },
+                    true, 2, 0, "", 0, {}},
         VerdictCase{"AFolderOfTheCardNotListed",
                     [](FakeFileHost& f, CopyOptions&, CopyChecks&) {
                       f.AddFolder("/card/DCIM");
