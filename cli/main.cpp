@@ -255,9 +255,14 @@ int main(int argc, char** argv) {
     const bool several = !line.options.alsoDirectories.empty();
     const std::vector<std::string> folders =
         several ? Destinations(line.options) : std::vector<std::string>{""};
-    // Every list is looked at before the first is made.
+    // Every list is looked at before the first is made, so that a list that
+    // cannot be made leaves none of the others behind.
     for (const std::string& folder : folders) {
-      const StartFault fault = ChecksumListFault(files, plan, folder + line.checksumsFile);
+      StartFault fault = ChecksumListFault(files, plan, folder + line.checksumsFile);
+      std::unique_ptr<cli::ChecksumList> none;
+      if (fault.message.empty() && several) {
+        OpenChecksumList(line.options, folder + line.checksumsFile, true, none, fault);
+      }
       if (!fault.message.empty()) return Refuse(out, err, fault);
     }
     for (const std::string& folder : folders) {

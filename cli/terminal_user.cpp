@@ -200,6 +200,7 @@ void TerminalUser::WriteCopiesLine(const FileReport& report) {
     copies += (copies.empty() ? "" : ", ") + Escaped(copy.targetPath);
     if (copy.state == CopyState::AlreadyThere) {
       copies += " (already copied)";
+      ListWhereMissing(report.hash, copy);
       continue;
     }
     timeKept = timeKept && copy.creationTimeSet;
@@ -229,9 +230,7 @@ void TerminalUser::AlreadyCopied(const FileReport& report) {
   ++totals_.alreadyCopied;
   ++progress_.fileNumber;
   bytesOfFilesDone_ += report.bytes;
-  const bool listed = !checksums_ || dryRun_ || report.hash.empty() ||
-                      checksums_->Holds(report.hash, ListedPath(report.targetPath, targetFolder_, separator_));
-  if (!listed) ListChecksum(report);
+  for (const DestinationCopy& copy : report.copies) ListWhereMissing(report.hash, copy);
   if (quiet_) return;
   std::string copies;
   for (const DestinationCopy& copy : report.copies) {
@@ -239,6 +238,16 @@ void TerminalUser::AlreadyCopied(const FileReport& report) {
   }
   if (report.copies.empty()) copies = Escaped(report.targetPath);
   out_.Write("already copied: " + SourcePart(report) + " = " + copies + "\n");
+}
+
+void TerminalUser::ListWhereMissing(const std::string& hash, const DestinationCopy& copy) {
+  if (dryRun_ || hash.empty()) return;
+  // Without --also the one list is kept apart, its paths under the target.
+  const auto kept = checksumsOf_.find(copy.folder);
+  ChecksumList* list = checksums_ ? checksums_ : kept != checksumsOf_.end() ? kept->second : nullptr;
+  const std::string& folder = checksums_ ? targetFolder_ : copy.folder;
+  if (list == nullptr || list->Holds(hash, ListedPath(copy.targetPath, folder, separator_))) return;
+  ListChecksum(*list, hash, copy.targetPath, folder);
 }
 
 void TerminalUser::ListChecksum(const FileReport& report) {

@@ -86,6 +86,9 @@ class TerminalUser : public UserHost {
   void ListChecksum(const FileReport& report);
   void ListChecksum(ChecksumList& list, const std::string& hash, const std::string& targetPath,
                     const std::string& folder);
+  // The line of a copy found already at home, where the list of its folder
+  // lacks it (a run cut off between the copy and its line).
+  void ListWhereMissing(const std::string& hash, const DestinationCopy& copy);
   // The line of a recording copied into several destinations.
   void WriteCopiesLine(const FileReport& report);
   // The answer to one question from the terminal; Abort at the end of input

@@ -162,6 +162,49 @@ TEST_F(BackupRunTest, AFreshBackupOfACompleteTargetIsCopiedFromOneRead) {
   EXPECT_NE(again.out.find("Safe to format"), std::string::npos) << again.out;
 }
 
+// A run cut off between its copies and their lines: the next run finds the
+// copies at home and gives each list the lines it lacks, once.
+TEST_F(BackupRunTest, CopiesAlreadyHomeGetTheLinesTheirListsLack) {
+  AddTwoRecordings();
+  const std::vector<std::string> args = {"--checksums", "SUMS", "--also", backup, source, target};
+  ASSERT_EQ(Run(args).exitCode, 0);
+  const std::string full = ReadFile(target + "/SUMS");
+  ASSERT_EQ(ReadFile(backup + "/SUMS"), full);
+  const std::string firstLine = full.substr(0, full.find('\n') + 1);
+  WriteFile(target + "/SUMS", "");              // both lines lost here,
+  WriteFile(backup + "/SUMS", firstLine);       // the second one here
+  std::filesystem::remove(backup + kShort);     // and one copy to make again
+
+  const CliResult r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  for (const std::string& folder : {target, backup}) {
+    const std::string list = ReadFile(folder + "/SUMS");
+    EXPECT_EQ(list.size(), full.size()) << folder << ":\n" << list;
+    for (std::size_t at = 0; at < full.size();) {
+      const std::size_t end = full.find('\n', at) + 1;
+      EXPECT_NE(list.find(full.substr(at, end - at)), std::string::npos) << folder;
+      at = end;
+    }
+    EXPECT_EQ(CheckList(folder, "SUMS"), 0) << folder;
+  }
+}
+
+// A list that cannot be made in one destination leaves none behind in the
+// others, nor any copy.
+TEST_F(BackupRunTest, AChecksumListThatCannotBeMadeLeavesNoOtherBehind) {
+  MountedFolder readOnly(1024);
+  if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Reason();
+  ASSERT_TRUE(readOnly.RemountReadOnly());
+  AddTwoRecordings();
+
+  const CliResult r = Run({"--checksums", "SUMS", "--also", readOnly.path(), source, target});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(r.err.find("cannot open the checksum list '" + readOnly.path() + "/SUMS': "),
+            std::string::npos)
+      << Describe(r);
+  EXPECT_TRUE(TreeOf(target).empty());
+}
+
 TEST_F(BackupRunTest, TheVerdictTellsHowToGetItAndWhatElseTheCardHolds) {
   AddTwoRecordings();
   WriteFile(source + "/DCIM/100CAM/IMG_0001.JPG", "a photo", RecordedAt());
