@@ -41,6 +41,8 @@ const std::vector<PowerCutPass>& PowerCutPasses() {
       {"NoRenameFlags", FaultPassNamed("NamedTemporaries").setUp, {"--no-rename-flags"}, "link"},
       {"NoRenameFlagsNorLinks", FaultPassNamed("NamedTemporaries").setUp,
        {"--no-rename-flags", "--no-links"}, "rename"},
+      // One read into a target and a backup, each written by its own thread.
+      {"Backup", FaultPassNamed("Backup").setUp, {}, "rename-noreplace"},
       // The times kept in an extended attribute, or in a hidden file beside.
       {"Repair", FaultPassNamed("Repair").setUp, {}, "setxattr"},
       {"RepairWithoutXattrs", FaultPassNamed("Repair").setUp, {"--no-xattrs"}, "create"},

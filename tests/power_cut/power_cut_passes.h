@@ -23,9 +23,9 @@ struct PowerCutPass {
 
 void PrintTo(const PowerCutPass& pass, std::ostream* out);
 
-// copy -r -d, -f over earlier copies, --verify --checksums, --keep-both,
-// copies where the file system refuses rename flags (and hard links), and
-// --repair with and without extended attributes.
+// copy -r -d, -f over earlier copies, --verify --checksums, --keep-both, a
+// backup with --also, copies where the file system refuses rename flags (and
+// hard links), and --repair with and without extended attributes.
 const std::vector<PowerCutPass>& PowerCutPasses();
 
 }  // namespace vidmend::testing
