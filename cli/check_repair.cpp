@@ -15,12 +15,14 @@ namespace {
 // named hold matching files only below them; empty otherwise.
 std::string CheckHint(FileHost& folders, const ExaminationRequest& request) {
   if (request.recursive) return "";
-  std::uint64_t below = 0;
+  FilesBelow below;
   for (const std::string& path : request.paths) {
     CopyOptions options;
     options.fromDirectory = WithTrailingSeparator(path, folders.Separator());
     options.fromExtension = request.extension;
-    below += FilesInSubFolders(folders, options);
+    const FilesBelow inPath = FilesInSubFolders(folders, options);
+    below.files += inPath.files;
+    below.whole = below.whole && inPath.whole;
   }
   return SubFolderHint(below);
 }

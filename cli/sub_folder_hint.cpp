@@ -5,14 +5,22 @@
 
 namespace vidmend::cli {
 
-std::uint64_t FilesInSubFolders(FileHost& files, CopyOptions options) {
+namespace {
+
+// More than a card's layouts hold (SD-Video's up to 99 program folders).
+constexpr std::uint64_t kMostFolders = 1000;
+
+}  // namespace
+
+FilesBelow FilesInSubFolders(FileHost& files, CopyOptions options) {
   options.copyFromSubDirs = true;
-  return PlanPass(files, options, false).files;
+  const PassPlan plan = PlanPass(files, options, false, kMostFolders);
+  return {plan.files, plan.whole};
 }
 
-std::string SubFolderHint(std::uint64_t filesInSubFolders) {
-  if (filesInSubFolders == 0) return "";
-  return std::to_string(filesInSubFolders) + " in sub-folders: add -r";
+std::string SubFolderHint(const FilesBelow& below) {
+  if (below.files == 0) return "";
+  return std::to_string(below.files) + (below.whole ? "" : " or more") + " in sub-folders: add -r";
 }
 
 std::string OtherRecordingsLine(FileHost& files, const CopyOptions& options) {

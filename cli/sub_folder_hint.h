@@ -11,11 +11,19 @@
 
 namespace vidmend::cli {
 
-// The files a pass over options would take with its sub-folders walked too.
-std::uint64_t FilesInSubFolders(FileHost& files, CopyOptions options);
+struct FilesBelow {
+  std::uint64_t files = 0;
+  bool whole = true;  // false where the look stopped before the end of the tree
+};
 
-// "7 in sub-folders: add -r"; empty for none.
-std::string SubFolderHint(std::uint64_t filesInSubFolders);
+// The files a pass over options would take with its sub-folders walked too.
+// The look ends after as many folders as a card holds, so that a whole disk
+// given as the source is not walked for a hint.
+FilesBelow FilesInSubFolders(FileHost& files, CopyOptions options);
+
+// "7 in sub-folders: add -r", or "7 or more in sub-folders: add -r" where the
+// look stopped early; empty for none.
+std::string SubFolderHint(const FilesBelow& below);
 
 // For a pass over options that met no file: "0 files copied. SD_VIDEO/ holds
 // 5 .MOD recordings: add -e MOD -t mpg -r" where the source holds recordings

@@ -10,8 +10,13 @@ namespace {
 
 class PlanVisitor : public WalkVisitor {
  public:
-  PlanVisitor(FileHost& files, const CopyOptions& options, bool withIdentities, PassPlan& plan)
-      : files_(files), options_(options), withIdentities_(withIdentities), plan_(plan) {}
+  PlanVisitor(FileHost& files, const CopyOptions& options, bool withIdentities,
+              std::uint64_t mostFolders, PassPlan& plan)
+      : files_(files),
+        options_(options),
+        withIdentities_(withIdentities),
+        mostFolders_(mostFolders),
+        plan_(plan) {}
 
   bool Entry(const std::string& folder, const FindEntry& entry) override {
     if (entry.kind != EntryKind::File) return true;  // the pass will only ask about it
@@ -27,6 +32,11 @@ class PlanVisitor : public WalkVisitor {
     if (withIdentities_ && !identity.empty()) plan_.sources.insert(identity);
     if (withIdentities_) AddSidecarOf(folder, entry.name);
     return true;
+  }
+  void FolderWalked(const std::string&) override { ++folders_; }
+  bool Stopped() override {
+    if (mostFolders_ != 0 && folders_ >= mostFolders_) plan_.whole = false;
+    return !plan_.whole;
   }
   void SpecialFile(const std::string&) override {}
   void FolderNotListed(const std::string&, ErrorCode) override {}
@@ -48,6 +58,8 @@ class PlanVisitor : public WalkVisitor {
   FileHost& files_;
   const CopyOptions& options_;
   bool withIdentities_;
+  std::uint64_t mostFolders_;
+  std::uint64_t folders_ = 0;
   std::optional<std::string> sidecarsFolder_;
   FolderSidecars sidecars_;
   PassPlan& plan_;
@@ -68,10 +80,11 @@ WalkRules PassWalkRules(FileHost& files, const CopyOptions& options) {
   return rules;
 }
 
-PassPlan PlanPass(FileHost& files, const CopyOptions& options, bool withIdentities) {
+PassPlan PlanPass(FileHost& files, const CopyOptions& options, bool withIdentities,
+                  std::uint64_t mostFolders) {
   PassPlan plan;
   WalkRules rules = PassWalkRules(files, options);
-  PlanVisitor visitor(files, options, withIdentities, plan);
+  PlanVisitor visitor(files, options, withIdentities, mostFolders, plan);
   WalkFolders(files, options.fromDirectory, rules, visitor);
   return plan;
 }

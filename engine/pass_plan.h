@@ -22,8 +22,13 @@ struct PassPlan {
   // Identities of the files the pass reads, recordings and their sidecars;
   // filled only when asked for.
   std::set<std::string> sources;
+  // False where the walk stopped at the most folders it was given.
+  bool whole = true;
 };
 
-PassPlan PlanPass(FileHost& files, const CopyOptions& options, bool withIdentities);
+// mostFolders, where not 0, ends the walk once it has walked that many
+// folders: files and bytes then count what it met until there.
+PassPlan PlanPass(FileHost& files, const CopyOptions& options, bool withIdentities,
+                  std::uint64_t mostFolders = 0);
 
 }  // namespace vidmend

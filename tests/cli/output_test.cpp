@@ -83,6 +83,9 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
     std::vector<std::string> says;
     bool again = false;  // what the second of two passes says
   };
+  // A tree larger than any card's is looked through no further than a card's.
+  std::vector<std::string> manyFolders;
+  for (int i = 0; i < 1001; ++i) manyFolders.push_back("d" + std::to_string(1000 + i) + "/a.mpg");
   const Case cases[] = {
       {"one file", {"a.mpg"}, {},
        {"(2.0 KB, corrected 1 block 720->704)\n",
@@ -94,6 +97,8 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
        {"0 files copied (2 in sub-folders: add -r), 0 bytes, 0 mended, "}},
       {"files only below in a dry run", {"x/a.mpg"}, {"-n"},
        {"0 files to copy (1 in sub-folders: add -r), 0 bytes, "}},
+      {"files only below, in more folders than a card holds", manyFolders, {},
+       {"0 files copied (999 or more in sub-folders: add -r), 0 bytes, "}},
       {"nothing anywhere", {"c.txt"}, {}, {"0 files copied, 0 bytes, "}},
       {"copies home already", {"a.mpg", "x/b.mpg"}, {},
        {"\n0 files copied, 0 bytes, 0 mended, 0 skipped, 0 without recording time, "
