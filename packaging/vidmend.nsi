@@ -11,6 +11,7 @@
 !include MUI2.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
+!include WordFunc.nsh
 !include x64.nsh
 
 !define PRODUCT "Vidmend"
@@ -120,6 +121,40 @@ Var scopeText ; for whom, as the welcome page tells it
   ${EndIf}
 !macroend
 
+; The programs of an install cannot be replaced or removed while they run
+; (Windows keeps a running program's file): asked to close them, or the
+; setup ends with status 2 and changes nothing. Silent, it ends at once.
+!macro DefineProgramsClosed prefix
+  Function ${prefix}ProgramsClosed
+    retry:
+    StrCpy $R0 ""
+    ${ForEach} $R1 0 1 + 1
+      ${If} $R1 == 0
+        StrCpy $R2 "Vidmend.exe"
+      ${Else}
+        StrCpy $R2 "vidmend-cli.exe"
+      ${EndIf}
+      ${If} ${FileExists} "$INSTDIR\$R2"
+        ClearErrors
+        FileOpen $R3 "$INSTDIR\$R2" a
+        ${If} ${Errors}
+          StrCpy $R0 "$INSTDIR\$R2"
+        ${Else}
+          FileClose $R3
+        ${EndIf}
+      ${EndIf}
+    ${Next}
+    ${If} $R0 != ""
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$R0 is in use. Close Vidmend and any \
+        vidmend-cli window, then click Retry." /SD IDCANCEL IDRETRY retry
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  FunctionEnd
+!macroend
+!insertmacro DefineProgramsClosed ""
+!insertmacro DefineProgramsClosed "un."
+
 Function .onInit
   !if ${ARCH} == win64
     ${IfNot} ${RunningX64}
@@ -136,6 +171,18 @@ Function .onInit
     MessageBox MB_ICONSTOP "Vidmend Setup is running already." /SD IDOK
     SetErrorLevel 2
     Quit
+  ${EndIf}
+  ; An older release over a newer one only when asked for: silent, never.
+  ReadRegStr $R0 SHCTX "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $R0 != ""
+    ${VersionCompare} "$R0" "${VERSION}" $R1
+    ${If} $R1 == 1
+      MessageBox MB_YESNO|MB_ICONQUESTION "Vidmend $R0 is installed, which is newer than \
+        ${VERSION}. Replace it with the older ${VERSION}?" /SD IDNO IDYES older
+      SetErrorLevel 2
+      Quit
+      older:
+    ${EndIf}
   ${EndIf}
   ; /D= sets the folder; else an earlier install's, else the default.
   ${If} $INSTDIR == ""
@@ -168,13 +215,20 @@ Function RemoveEarlierElsewhere
   ${EndIf}
   ${If} ${FileExists} "$R0\${UNINSTALLER}"
     ; _? runs it in place and waits for it.
-    ExecWait '"$R0\${UNINSTALLER}" /S$R1 _?=$R0'
+    ExecWait '"$R0\${UNINSTALLER}" /S$R1 _?=$R0' $R2
+    ${If} $R2 != 0
+      MessageBox MB_ICONSTOP "The earlier install in $R0 could not be removed (status $R2): \
+        close Vidmend and run Setup again." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
     Delete "$R0\${UNINSTALLER}"
     RMDir "$R0"
   ${EndIf}
 FunctionEnd
 
 Section "Vidmend"
+  Call ProgramsClosed
   Call RemoveEarlierElsewhere
   SetOutPath "$INSTDIR"
   SetOverwrite on
@@ -229,6 +283,7 @@ FunctionEnd
 ; hold files of the user's. The settings under HKCU\Software\VidmendByQuillon
 ; stay, for a later install to find.
 Section "Uninstall"
+  Call un.ProgramsClosed
   !insertmacro InstalledFiles RemoveFile
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the 64-bit Windows installer under Wine: a silent per-user install,
 # the installed command line, the Installed apps entry, the AutoPlay handler and
-# the Start-menu shortcut; a second install over it, one into another folder,
-# one for all users; and the quiet uninstall, which must leave nothing of
-# Vidmend but the user's settings.
+# the Start-menu shortcut; a second install over it, an older one over a newer,
+# a setup and an uninstall while Vidmend runs, one into another folder, one for
+# all users; and the quiet uninstall, which must leave nothing of Vidmend but
+# the user's settings.
 #   scripts/check-installer.sh SETUP_EXE WINE_PREFIX
 # The prefix is the installer's own (made here where missing), with a Wine
 # server that ends soon after its last program, so that `wineserver -w` tells
@@ -155,6 +156,30 @@ w "$setup" /S
 check "a second install leaves one entry" test "$(entries_named_vidmend HKCU)" = 1
 check "a second install keeps the folder" \
   test "$(value_of "HKCU\\$uninstall_key" InstallLocation)" = "$location"
+
+# An older release over a newer one: refused when silent, nothing changed.
+w reg add "HKCU\\$uninstall_key" /v DisplayVersion /t REG_SZ /d 99.0.0 /f >/dev/null
+w "$setup" /S
+older_status=${PIPESTATUS[0]}
+check "an older setup over a newer install ends with status 2 and changes nothing" \
+  test "$older_status $(value_of "HKCU\\$uninstall_key" DisplayVersion)" = "2 99.0.0"
+w reg add "HKCU\\$uninstall_key" /v DisplayVersion /t REG_SZ /d "$version" /f >/dev/null
+
+# While Vidmend runs, its file cannot be replaced or removed: a setup and the
+# uninstall end with status 2, and the install stays whole.
+"$wine" "$folder/Vidmend.exe" </dev/null >/dev/null 2>&1 &
+running=$!
+sleep 4
+w "$setup" /S
+setup_status=${PIPESTATUS[0]}
+w "$folder/uninstall.exe" /S "_?=$location"
+uninstall_status=${PIPESTATUS[0]}
+kill "$running" 2>/dev/null
+wait "$running" 2>/dev/null
+timeout 120 wineserver -w
+check "a setup while Vidmend runs ends with status 2" test "$setup_status" = 2
+check "the uninstall while Vidmend runs ends with status 2 and removes nothing" \
+  test "$uninstall_status $(test -f "$folder/vidmend-cli.exe" -a -f "$folder/uninstall.exe" && echo kept) $(no_entry HKCU || echo entry)" = "2 kept entry"
 
 # Into another folder, which holds a file of the user's: the earlier one goes.
 elsewhere=$(unix_path 'C:\VidmendElsewhere')
