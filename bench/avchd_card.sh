@@ -31,6 +31,8 @@ with open(sys.argv[1], "wb") as out:
         out.write(chunk)
         left -= n
 PY
+  # No camera clock in these streams: each is named after its own file time.
+  touch -d "2009-06-27 09:33:$((10 + i))" "$stream/$name.MTS"
   # Kept names (two digits, longer than 12 characters) for the .mpg pass.
   ln "$stream/$name.MTS" "$work/mpg/00-recording-$name.mpg"
 done
