@@ -113,7 +113,9 @@ TEST_F(CliRunTest, SummarySaysWhatWasCountedInWords) {
     for (const std::string& file : c.files) WriteFile(source + "/" + file, oneBlock, RecordedAt());
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.end(), {source, target});
-    if (c.again) ASSERT_EQ(Run(arguments).exitCode, 0);
+    if (c.again) {
+      ASSERT_EQ(Run(arguments).exitCode, 0);
+    }
     const CliResult r = Run(arguments);
     EXPECT_TRUE(r.exited && r.exitCode == 0) << Describe(r);
     for (const std::string& text : c.says) {
@@ -155,7 +157,9 @@ TEST_F(CliRunTest, NothingCopiedFromACardOfAnotherKindSaysTheFix) {
     }
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.end(), {source, target});
-    if (c.files[0] == "a.mpg") ASSERT_EQ(Run(arguments).exitCode, 0);
+    if (c.files[0] == "a.mpg") {
+      ASSERT_EQ(Run(arguments).exitCode, 0);
+    }
     const CliResult r = Run(arguments);
     EXPECT_TRUE(r.exited && r.exitCode == c.status) << Describe(r);
     std::string says = c.says;

@@ -78,7 +78,9 @@ TEST_P(ExistingCopyTest, SameCopyIsLeftAndOtherFilesAsBefore) {
             c.alreadyCopied ? std::vector<std::string>{std::string(kSource) + " = " + kName}
                             : std::vector<std::string>{});
   EXPECT_EQ(static_cast<int>(user.prompts.size()), c.prompts);
-  if (c.atName != AtName::Nothing) EXPECT_EQ(files.Bytes(kName), before);
+  if (c.atName != AtName::Nothing) {
+    EXPECT_EQ(files.Bytes(kName), before);
+  }
   if (c.copiedTo) {
     EXPECT_EQ(files.Bytes(c.copiedTo), copy);
     ASSERT_EQ(user.reports.size(), 1u);
