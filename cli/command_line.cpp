@@ -142,8 +142,8 @@ std::string AlsoFault(const CommandLine& line) {
     if (folder.empty()) return "a folder name is empty";
   }
   if (Holds(line.checksumsFile, kFolderSeparators)) {
-    return "with --also, the checksum list '" + line.checksumsFile +
-           "' is a name without a folder: each folder gets its own list of that name";
+    return "with --also, the checksum list is a name without a folder, not '" +
+           line.checksumsFile + "': each folder gets its own list of that name";
   }
   return "";
 }

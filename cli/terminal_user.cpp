@@ -218,7 +218,7 @@ void TerminalUser::WriteCopiesLine(const FileReport& report) {
     out_.Write("would copy " + names + " (" + HumanSize(report.bytes) + AspectPart(report) + ")" +
                TimePart(report) + notCopied + "\n");
   } else {
-    out_.Write(names + " (" + HumanSize(report.bytes) + ", " + Corrections(report) +
+    out_.Write(names + " (" + HumanSize(report.bytes) + Corrections(report) +
                AspectPart(report) + (readBack ? ", verified" : "") +
                (timeKept ? "" : ", recording time not kept") + ")" + TimePart(report) +
                notCopied + "\n");

@@ -64,7 +64,8 @@ TEST_F(BackupRunTest, TwoFileSystemsGetTheSameCopiesAndTheirOwnChecksumLists) {
     EXPECT_EQ(CheckList(folder, "SUMS"), 0) << folder;
     EXPECT_EQ(VisibleTreeOf(folder), TreeOf(folder)) << folder;  // nothing left hidden
   }
-  EXPECT_NE(r.out.find(source + "/a.mpg -> " + tmpfs.path() + kLong + ", " + ext4.path() + kLong),
+  EXPECT_NE(r.out.find(source + "/a.mpg -> " + tmpfs.path() + kLong + ", " + ext4.path() + kLong +
+                       " (1.2 MB, corrected "),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Safe to format: all 2 recordings (.mpg) of " + source + " are in " +
@@ -250,7 +251,8 @@ TEST_F(BackupRunTest, AFolderThatCannotBeABackupIsBadUsageAndNothingIsWritten) {
            Case{{"--also", backup, "--also", other, "--also", scratch / "c", "--also",
                  scratch / "d"},
                 "at most 3 further folders"},
-           Case{{"--also", backup, "--checksums", "lists/SUMS"}, "is a name without a folder"},
+           Case{{"--also", backup, "--checksums", "lists/SUMS"},
+                "is a name without a folder, not 'lists/SUMS'"},
        }) {
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.end(), {source, target});
