@@ -35,12 +35,13 @@ class PlanVisitor : public WalkVisitor {
   }
   void FolderWalked(const std::string&) override { ++folders_; }
   bool Stopped() override {
-    if (mostFolders_ != 0 && folders_ >= mostFolders_) plan_.whole = false;
-    return !plan_.whole;
+    stopped_ = stopped_ || (mostFolders_ != 0 && folders_ >= mostFolders_);
+    if (stopped_) plan_.whole = false;
+    return stopped_;
   }
   void SpecialFile(const std::string&) override {}
-  void FolderNotListed(const std::string&, ErrorCode) override {}
-  void EntryNotExamined(const std::string&, ErrorCode) override {}
+  void FolderNotListed(const std::string&, ErrorCode) override { plan_.whole = false; }
+  void EntryNotExamined(const std::string&, ErrorCode) override { plan_.whole = false; }
 
  private:
   // The sidecar that the pass reads beside a recording is a source too.
@@ -60,6 +61,7 @@ class PlanVisitor : public WalkVisitor {
   bool withIdentities_;
   std::uint64_t mostFolders_;
   std::uint64_t folders_ = 0;
+  bool stopped_ = false;
   std::optional<std::string> sidecarsFolder_;
   FolderSidecars sidecars_;
   PassPlan& plan_;

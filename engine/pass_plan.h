@@ -22,7 +22,8 @@ struct PassPlan {
   // Identities of the files the pass reads, recordings and their sidecars;
   // filled only when asked for.
   std::set<std::string> sources;
-  // False where the walk stopped at the most folders it was given.
+  // False where the walk stopped at the most folders it was given, or a
+  // folder could not be listed or an entry examined: there may be more.
   bool whole = true;
 };
 

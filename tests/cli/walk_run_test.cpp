@@ -73,6 +73,22 @@ TEST_F(CliRunTest, FolderThatCannotBeListedIsNamedWithTheReason) {
 // Run by a user who may read a folder but not look at its entries: a
 // sub-folder in it may hold recordings, so it is named, for a copy run and a
 // check alike.
+// The hint of a pass that met nothing counts what it could see below, and
+// says that there may be more where a folder could not be looked into.
+TEST_F(CliRunTest, HintOverFoldersThatCannotBeListedSaysThereMayBeMore) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const Recording recording = NarrowRecording(0x23);
+  WriteFile(source + "/open/a.mpg", recording.source, RecordedAt());
+  WriteFile(source + "/locked/b.mpg", recording.source, RecordedAt() + 60);
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((source + "/locked").c_str(), 0), 0);
+  ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+
+  const CliResult r = RunCli({source, target}, scratch.path(), CliStart{.asUser = kNobody});
+  EXPECT_NE(r.out.find("0 files copied (1 or more in sub-folders: add -r)"), std::string::npos)
+      << Describe(r);
+}
+
 TEST_F(CliRunTest, EntryThatCannotBeExaminedIsNamedWithTheReason) {
   if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
   const Recording recording = NarrowRecording(0x23);
