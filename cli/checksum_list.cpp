@@ -203,7 +203,8 @@ std::unique_ptr<ChecksumList> ChecksumList::Open(const std::string& path, const 
     if (created) std::remove(path.c_str());
     return nullptr;
   }
-  return std::unique_ptr<ChecksumList>(new ChecksumList(fd, EndsMidLine(fd)));
+  return std::unique_ptr<ChecksumList>(
+      new ChecksumList(fd, EndsMidLine(fd), created ? path : std::string()));
 }
 
 bool ChecksumList::Probe(const std::string& path, const ListGuard& guard, std::string& error,
@@ -237,6 +238,12 @@ bool ChecksumList::Probe(const std::string& path, const ListGuard& guard, std::s
 }
 
 ChecksumList::~ChecksumList() { CloseList(file_); }
+
+void ChecksumList::RemoveIfNew() {
+  if (madePath_.empty() || SizeOf(file_) != 0) return;
+  std::remove(madePath_.c_str());
+  madePath_.clear();
+}
 
 bool ChecksumList::Append(const std::string& hash, const std::string& relativePath,
                           std::string& error) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vidmend::cli {
@@ -46,11 +47,16 @@ class ChecksumList {
   // between the copy and its line never wrote. The list is read once, at the
   // first question; a list that cannot be read holds no line.
   bool Holds(const std::string& hash, const std::string& relativePath);
+  // Removes the list where Open made it and nothing was written to it since:
+  // for a run refused after its lists were opened, which leaves none behind.
+  void RemoveIfNew();
 
  private:
-  ChecksumList(int file, bool endsMidLine) : file_(file), endsMidLine_(endsMidLine) {}
+  ChecksumList(int file, bool endsMidLine, std::string madePath)
+      : file_(file), endsMidLine_(endsMidLine), madePath_(std::move(madePath)) {}
   int file_;
   bool endsMidLine_;
+  std::string madePath_;  // where Open made the list; empty where it stood before
   std::optional<std::set<std::string>> lines_;  // once read, with those appended since
 };
 

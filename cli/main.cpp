@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -265,13 +266,27 @@ int main(int argc, char** argv) {
       }
       if (!fault.message.empty()) return Refuse(out, err, fault);
     }
+    // A list that cannot be opened, or one file reached as the list of two
+    // folders (through a link or a mount: each would write into the other's),
+    // refuses the run and takes back the lists it made.
+    std::map<std::string, std::string> listsByIdentity;
     for (const std::string& folder : folders) {
+      const std::string path = folder + line.checksumsFile;
       StartFault fault;
       std::unique_ptr<cli::ChecksumList> list;
-      if (!OpenChecksumList(line.options, folder + line.checksumsFile, line.dryRun, list, fault)) {
+      OpenChecksumList(line.options, path, line.dryRun, list, fault);
+      const std::string identity = list ? files.Identity(path) : "";
+      const auto same = listsByIdentity.find(identity);
+      if (same != listsByIdentity.end()) {
+        fault = {"the checksum list '" + path + "' is the same file as '" + same->second + "'"};
+        list->RemoveIfNew();
+      }
+      if (!fault.message.empty()) {
+        for (const auto& made : checksums) made->RemoveIfNew();
         return Refuse(out, err, fault);
       }
       if (line.dryRun) continue;
+      if (!identity.empty()) listsByIdentity.emplace(identity, path);
       checksums.push_back(std::move(list));
       if (several) {
         user.KeepChecksumsOf(folder, *checksums.back());

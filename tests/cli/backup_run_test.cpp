@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "cli_run_fixture.h"
 #include "mounted_folder.h"
@@ -190,20 +191,59 @@ TEST_F(BackupRunTest, CopiesAlreadyHomeGetTheLinesTheirListsLack) {
   }
 }
 
-// A list that cannot be made in one destination leaves none behind in the
-// others, nor any copy.
-TEST_F(BackupRunTest, AChecksumListThatCannotBeMadeLeavesNoOtherBehind) {
+// A list that cannot be made in one destination, or one file reached as the
+// list of two, refuses the run: no list it made is left behind, an earlier
+// list keeps its lines, and nothing is copied.
+TEST_F(BackupRunTest, AChecksumListThatCannotServeLeavesNoOtherBehind) {
   MountedFolder readOnly(1024);
   if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Reason();
   ASSERT_TRUE(readOnly.RemountReadOnly());
   AddTwoRecordings();
+  struct Case {
+    const char* name;
+    std::function<std::string()> setUp;  // the backup folder
+    int status;
+    std::string says;
+    std::string targetList;  // what the target's list holds after; "-" for none
+  };
+  const auto link = [&](const std::string& to) {
+    return [&, to] {
+      EXPECT_EQ(::symlink(to.c_str(), (backup + "/SUMS").c_str()), 0);
+      return backup;
+    };
+  };
+  const Case cases[] = {
+      {"a read-only backup", [&] { return readOnly.path(); }, 1,
+       "cannot open the checksum list '" + readOnly.path() + "/SUMS': ", "-"},
+      {"a link to nowhere", link(scratch / "nowhere/SUMS"), 1,
+       "cannot open the checksum list '" + backup + "/SUMS': ", "-"},
+      {"a link to the target's list, to be made", link(target + "/SUMS"), 2,
+       "the checksum list '" + backup + "/SUMS' is the same file as '" + target + "/SUMS'", "-"},
+      {"a hard link to the target's list",
+       [&] {
+         WriteFile(target + "/SUMS", "earlier lines\n");
+         EXPECT_EQ(::link((target + "/SUMS").c_str(), (backup + "/SUMS").c_str()), 0);
+         return backup;
+       },
+       2, "is the same file as", "earlier lines\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(target);
+    std::filesystem::remove_all(backup);
+    MakeFolders(target);
+    MakeFolders(backup);
+    const std::string folder = c.setUp();
 
-  const CliResult r = Run({"--checksums", "SUMS", "--also", readOnly.path(), source, target});
-  EXPECT_EQ(r.exitCode, 1) << Describe(r);
-  EXPECT_NE(r.err.find("cannot open the checksum list '" + readOnly.path() + "/SUMS': "),
-            std::string::npos)
-      << Describe(r);
-  EXPECT_TRUE(TreeOf(target).empty());
+    const CliResult r = Run({"--checksums", "SUMS", "--also", folder, source, target});
+    EXPECT_EQ(r.exitCode, c.status) << c.name << Describe(r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << Describe(r);
+    if (c.targetList == "-") {
+      EXPECT_TRUE(TreeOf(target).empty()) << c.name;
+    } else {
+      EXPECT_EQ(TreeOf(target), std::vector<std::string>{"SUMS"}) << c.name;
+      EXPECT_EQ(ReadFile(target + "/SUMS"), c.targetList) << c.name;
+    }
+  }
 }
 
 TEST_F(BackupRunTest, TheVerdictTellsHowToGetItAndWhatElseTheCardHolds) {
