@@ -1,5 +1,6 @@
 #include "terminal_user.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -162,7 +163,12 @@ void TerminalUser::FileFinished(const FileReport& report) {
     err_.Write("skipped " + SourcePart(report) + "\n");
     return;
   }
-  if (report.outcome == FileOutcome::Aborted) return;
+  // A pass stopped at a question about one folder keeps the copies that the
+  // others got under their names: they are told and listed as any copy is.
+  const bool madeSomewhere =
+      std::any_of(report.copies.begin(), report.copies.end(),
+                  [](const DestinationCopy& copy) { return copy.state == CopyState::Made; });
+  if (report.outcome == FileOutcome::Aborted && !madeSomewhere) return;
   ++totals_.copied;
   totals_.bytes += report.bytes;
   bytesOfFilesDone_ += report.bytes;

@@ -115,6 +115,25 @@ TEST_F(BackupRunTest, AFailingBackupLeavesTheTargetWholeAndTheCardNotSafe) {
   }
 }
 
+// Abort at a backup that fills up: the copy the target got under its name
+// before the question is told, counted and listed, as any copy is.
+TEST_F(BackupRunTest, AbortAtAFullBackupTellsTheCopyTheTargetGot) {
+  MountedFolder small(600);
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason();
+  AddTwoRecordings();
+
+  const CliResult r = Run({"--on-error=abort", "--checksums", "SUMS", "--also", small.path(),
+                           source, target});
+
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  ASSERT_TRUE(SameBytes(longRecording.copy, ReadFile(target + kLong)));
+  EXPECT_NE(r.out.find(source + "/a.mpg -> " + target + kLong + " ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; not copied to " + small.path()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Aborted: 1 file copied"), std::string::npos) << r.out;
+  EXPECT_EQ(CheckList(target, "SUMS"), 0);
+  EXPECT_NE(ReadFile(target + "/SUMS").find(kLong + 1), std::string::npos);
+}
+
 // Copies on the card itself, outside the folder imported, go with it when it
 // is formatted: the verdict says so wherever they lie.
 TEST_F(BackupRunTest, ACopyElsewhereOnTheCardIsNeverSafeToFormat) {
