@@ -65,6 +65,7 @@ class DryRunFileHost : public FileHost {
   // A name that a pretended copy took is as taken as one on disk.
   std::string Identity(const std::string& path) override;
   std::string CardVolume(const std::string& path) override { return real_.CardVolume(path); }
+  std::string CardRoot(const std::string& path) override { return real_.CardRoot(path); }
   bool IsLink(const std::string& path) override {
     return namesMade_.count(path) == 0 && real_.IsLink(path);
   }

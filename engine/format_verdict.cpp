@@ -26,6 +26,11 @@ std::vector<std::string> RelativeAll(const std::vector<std::string>& paths,
   return relative;
 }
 
+// The folder a system keeps on every volume it has seen, for itself.
+bool IsSystemFolder(const FindEntry& entry) {
+  return entry.kind == EntryKind::Folder && SameAnyCase(entry.name, "System Volume Information");
+}
+
 // Lists the whole card once, each folder however many links reach it.
 class CardCount {
  public:
@@ -42,7 +47,13 @@ class CardCount {
     const std::string top = files_.Identity(source_);
     if (!top.empty()) visited_.insert(top);
     card_.holdsCopies = destinations_.count(top) != 0 || DestinationOnTheCard();
+    // Formatting takes all of the card, not only the folder imported: the
+    // rest of it is listed too, names then relative to its root.
+    const std::string root = files_.CardRoot(source_);
+    namesFrom_ = root.empty() ? source_ : root;
     Folder(source_);
+    const std::string rootIdentity = root.empty() ? "" : files_.Identity(root);
+    if (!rootIdentity.empty() && visited_.insert(rootIdentity).second) Folder(root);
     return card_;
   }
 
@@ -67,7 +78,7 @@ class CardCount {
       return;
     }
     do {
-      if (entry.name.empty() || entry.name[0] == '.') continue;
+      if (entry.name.empty() || entry.name[0] == '.' || IsSystemFolder(entry)) continue;
       const std::string path = folder + entry.name;
       if (entry.kind == EntryKind::Folder) {
         subFolders.push_back(path + files_.Separator());
@@ -94,12 +105,13 @@ class CardCount {
       ++card_.cameraIndex;
       return;
     }
-    const std::string relative = Relative(path, source_);
+    const std::string relative = Relative(path, namesFrom_);
     if (card_.others++ == 0 || relative < card_.firstOther) card_.firstOther = relative;
   }
 
   FileHost& files_;
   const std::string& source_;
+  std::string namesFrom_;  // the folder the names of other files start from
   const PassTally& tally_;
   std::vector<std::string> destinationPaths_;
   std::set<std::string> destinations_;  // by identity
@@ -148,7 +160,9 @@ bool IsCameraIndexFile(const std::string& name) {
   const std::size_t dot = upper.rfind('.');
   if (dot == std::string::npos) return false;
   const std::string extension = upper.substr(dot + 1);
-  for (const char* index : {"MOI", "PGI", "CPI", "MPL", "BDM"}) {
+  // AVCHD's as FAT names them and as exFAT does, thumbnails included.
+  for (const char* index :
+       {"MOI", "PGI", "CPI", "MPL", "BDM", "CLPI", "MPLS", "BDMV", "TDT", "TID"}) {
     if (extension == index) return true;
   }
   return false;

@@ -38,7 +38,7 @@ struct PassTally {
 // The card's files beside the recordings the pass took up.
 struct CardFiles {
   std::uint64_t others = 0;  // not copied, and not the camera's index files
-  std::string firstOther;    // relative to the source folder
+  std::string firstOther;    // relative to the card's root, else the source folder
   std::uint64_t cameraIndex = 0;
   bool listedWhole = true;  // every folder of the card could be listed
   // A destination of the pass is the source folder, a folder inside it or a
@@ -48,12 +48,15 @@ struct CardFiles {
 };
 
 // True for the camera's own index files beside its recordings: MOI, PGI and
-// MGR_INFO of the SD-Video layout, CPI, MPL and BDM of AVCHD.
+// MGR_INFO of the SD-Video layout; CPI, MPL and BDM of AVCHD (CLPI, MPLS and
+// BDMV in long names) and its thumbnails, TDT and TID.
 bool IsCameraIndexFile(const std::string& name);
 
 // Lists all of the source folder (every sub-folder, whatever the pass's
-// recursion; the destinations and names beginning with a full stop left out)
-// without opening a file, and counts what the pass did not take up.
+// recursion; the destinations, names beginning with a full stop and the
+// system's own folder left out) and, where the source lies on a card, the
+// rest of the card, without opening a file, and counts what the pass did not
+// take up.
 CardFiles CountCardFiles(FileHost& files, const CopyOptions& options, const PassTally& tally);
 
 struct FormatVerdict {

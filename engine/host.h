@@ -179,6 +179,12 @@ class FileHost {
     (void)path;
     return {};
   }
+  // The folder at the root of the card that holds path, ending in the
+  // separator; empty where CardVolume tells no card.
+  virtual std::string CardRoot(const std::string& path) {
+    (void)path;
+    return {};
+  }
   // True where the name path is itself a link to a file elsewhere, which holds
   // no bytes of its own. A host without such links says false.
   virtual bool IsLink(const std::string& path) {

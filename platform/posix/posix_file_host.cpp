@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "calendar_time.h"
 #include "creation_time.h"
@@ -385,6 +386,23 @@ std::string PosixFileHost::CardVolume(const std::string& path) {
                       return statfs(path.c_str(), &fs);
                     }).has_value();
   return card ? std::to_string(stat.devMajor) + ":" + std::to_string(stat.devMinor) : "";
+}
+
+std::string PosixFileHost::CardRoot(const std::string& path) {
+  if (CardVolume(path).empty()) return {};
+  std::error_code error;
+  std::filesystem::path root = std::filesystem::canonical(path, error);
+  struct stat at {};
+  if (error || ::stat(root.c_str(), &at) != 0) return {};
+  // Up to the last folder on the same device: where the card is mounted.
+  while (root.has_relative_path()) {
+    struct stat parent {};
+    if (::stat(root.parent_path().c_str(), &parent) != 0 || parent.st_dev != at.st_dev) break;
+    root = root.parent_path();
+  }
+  std::string folder = root.string();
+  if (folder.back() != '/') folder += '/';
+  return folder;
 }
 
 }  // namespace vidmend

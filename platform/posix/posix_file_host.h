@@ -90,6 +90,7 @@ class PosixFileHost : public FileHost {
   bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
   std::string CardVolume(const std::string& path) override;
+  std::string CardRoot(const std::string& path) override;
   bool IsLink(const std::string& path) override;
   bool RemoveLeftovers(const std::string& folder) override;
   std::vector<std::string> NotOurLeftovers() override { return journal_.NotOurs(); }

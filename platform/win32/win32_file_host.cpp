@@ -200,6 +200,12 @@ std::string Win32FileHost::CardVolume(const std::string& path) {
   return volume;
 }
 
+std::string Win32FileHost::CardRoot(const std::string& path) {
+  char root[MAX_PATH + 1] = {};
+  if (CardVolume(path).empty() || !GetVolumePathNameA(path.c_str(), root, sizeof root)) return {};
+  return root;  // "E:\"
+}
+
 TimeSetResult Win32FileHost::SetCreationTime(FileHandle file, const FileTime& time) {
   HANDLE handle = AsHandle(file);
   FILETIME own;

@@ -88,6 +88,7 @@ class Win32FileHost : public FileHost {
   bool MakeDirectory(const std::string& path) override;
   std::string Identity(const std::string& path) override;
   std::string CardVolume(const std::string& path) override;
+  std::string CardRoot(const std::string& path) override;
 
  protected:
   // One WriteFile; tests put one in its place that takes nothing.

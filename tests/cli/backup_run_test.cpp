@@ -161,6 +161,34 @@ TEST_F(BackupRunTest, ACopyElsewhereOnTheCardIsNeverSafeToFormat) {
   }
 }
 
+// Formatting takes all of the card: photos beside the folder imported keep
+// it from being safe, the system's own folder and the camera's index files
+// do not.
+TEST_F(BackupRunTest, FilesElsewhereOnTheCardAreToldBeforeItIsFormatted) {
+  MountedFolder card({"mkfs.exfat"}, 16, "mount.exfat-fuse");
+  if (!card.Mounted()) GTEST_SKIP() << card.Reason();
+  WriteFile(card / "SD_VIDEO/a.mpg", longRecording.source, RecordedAt());
+  WriteFile(card / "DCIM/100CAM/IMG_0001.JPG", "a photo", RecordedAt());
+  WriteFile(card / "PRIVATE/AVCHD/BDMV/index.bdmv", "the camera's index", RecordedAt());
+  WriteFile(card / "System Volume Information/IndexerVolumeGuid", "{0}", RecordedAt());
+
+  const CliResult withPhoto = Run({"--verify", card / "SD_VIDEO", target});
+  ASSERT_EQ(withPhoto.exitCode, 0) << Describe(withPhoto);
+  EXPECT_NE(withPhoto.out.find("The card also holds 1 file that was not copied "
+                               "(DCIM/100CAM/IMG_0001.JPG): copy it before you format it.\n"),
+            std::string::npos)
+      << withPhoto.out;
+  EXPECT_EQ(withPhoto.out.find("Safe to format:"), std::string::npos) << withPhoto.out;
+
+  std::filesystem::remove(card / "DCIM/100CAM/IMG_0001.JPG");
+  const CliResult home = Run({"--verify", card / "SD_VIDEO", target});
+  EXPECT_NE(home.out.find("Safe to format: the one recording (.mpg) of " + card / "SD_VIDEO" +
+                          " is in " + target + ", read back and identical, and 1 camera index "
+                          "file, whose recording times the copies carry.\n"),
+            std::string::npos)
+      << home.out;
+}
+
 TEST_F(BackupRunTest, AFreshBackupOfACompleteTargetIsCopiedFromOneRead) {
   AddTwoRecordings();
   ASSERT_EQ(Run({"--verify", source, target}).exitCode, 0);

@@ -344,11 +344,16 @@ class FakeFileHost : public FileHost {
     calls.push_back("RemoveLeftovers " + folder);
     return !Fails("RemoveLeftovers", folder);
   }
-  // Folders that lie on a camera's card, each with the card's volume.
-  std::map<std::string, std::string> cardVolumes;
+  // The roots of camera cards, each with its volume: every path below one
+  // lies on that card.
+  std::map<std::string, std::string> cardRoots;
   std::string CardVolume(const std::string& path) override {
-    for (const auto& [folder, volume] : cardVolumes) {
-      if (path.compare(0, folder.size(), folder) == 0) return volume;
+    const std::string root = CardRoot(path);
+    return root.empty() ? "" : cardRoots[root];
+  }
+  std::string CardRoot(const std::string& path) override {
+    for (const auto& [root, volume] : cardRoots) {
+      if (path.compare(0, root.size(), root) == 0) return root;
     }
     return {};
   }

@@ -129,15 +129,35 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false, 2, 0, "", 0, {}},
         VerdictCase{"TheBackupElsewhereOnTheCard",
-                    [](FakeFileHost& f, CopyOptions&, CopyChecks&) {
-                      f.cardVolumes = {{"/card/", "sd-1"}, {"/bak/", "sd-1"}};
+                    [](FakeFileHost& f, CopyOptions& o, CopyChecks&) {
+                      f.cardRoots = {{"/", "sd-1"}};
+                      o.alsoDirectories = {"/bak/"};
                     },
                     false, 2, 0, "", 0, {}},
         VerdictCase{"TheCopiesOnDisksOfTheirOwn",
                     [](FakeFileHost& f, CopyOptions&, CopyChecks&) {
-                      f.cardVolumes = {{"/card/", "sd-1"}, {"/bak/", "sd-2"}};
+                      f.cardRoots = {{"/card/", "sd-1"}, {"/bak/", "sd-2"}};
                     },
                     true, 2, 0, "", 0, {}},
+        // Formatting takes the whole card: what lies outside the folder
+        // imported counts too, the system's own folder and the camera's
+        // index files apart, named from the card's root.
+        VerdictCase{"FilesElsewhereOnTheCard",
+                    [](FakeFileHost& f, CopyOptions& o, CopyChecks&) {
+                      f.cardRoots = {{"/card/", "sd-1"}};
+                      for (const char* folder :
+                           {"/card/SD_VIDEO", "/card/DCIM", "/card/DCIM/100CAM", "/card/PRIVATE",
+                            "/card/PRIVATE/AVCHD", "/card/PRIVATE/AVCHD/BDMV",
+                            "/card/System Volume Information"}) {
+                        f.AddFolder(folder);
+                      }
+                      f.AddFile("/card/SD_VIDEO/c.mpg", "third", 1246095350);
+                      f.AddFile("/card/DCIM/100CAM/IMG_0001.JPG", "jpeg");
+                      f.AddFile("/card/PRIVATE/AVCHD/BDMV/index.bdmv", "index");
+                      f.AddFile("/card/System Volume Information/IndexerVolumeGuid", "guid");
+                      o.fromDirectory = "/card/SD_VIDEO/";
+                    },
+                    false, 1, 3, "DCIM/100CAM/IMG_0001.JPG", 1, {}},
         VerdictCase{"AFolderOfTheCardNotListed",
                     [](FakeFileHost& f, CopyOptions&, CopyChecks&) {
                       f.AddFolder("/card/DCIM");
@@ -174,7 +194,8 @@ TEST(VerdictWordsTest, TellsTheCardsOtherFiles) {
 
 TEST(VerdictWordsTest, KnowsTheCamerasIndexFiles) {
   for (const char* name : {"MOV001.MOI", "mov001.moi", "PRG001.PGI", "MGR_INFO", "00000.CPI",
-                           "00000.MPL", "INDEX.BDM"}) {
+                           "00000.MPL", "INDEX.BDM", "00000.clpi", "00000.mpls", "index.bdmv",
+                           "MovieObject.bdmv", "THUMB.TDT", "THUMB.TID"}) {
     EXPECT_TRUE(IsCameraIndexFile(name)) << name;
   }
   for (const char* name : {"MOV001.MOD", "IMG_0001.JPG", "MGR_INFO.TXT", "MOI"}) {
