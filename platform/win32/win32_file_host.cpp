@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "calendar_time.h"
 #include "device_path.h"
@@ -16,6 +18,26 @@
 namespace vidmend {
 
 namespace {
+
+struct CardVolumeRoot {
+  std::string root;  // "E:\\"
+  DWORD serial = 0;
+};
+
+// The volume that holds path where its file system keeps local wall-clock
+// stamps, as GetVolumeInformation names it.
+std::optional<CardVolumeRoot> CardVolumeOf(const std::string& path) {
+  char root[MAX_PATH + 1] = {};
+  char fileSystem[MAX_PATH + 1] = {};
+  DWORD serial = 0;
+  if (!GetVolumePathNameA(path.c_str(), root, sizeof root) ||
+      !GetVolumeInformationA(root, nullptr, 0, &serial, nullptr, nullptr, fileSystem,
+                             sizeof fileSystem) ||
+      !KeepsLocalStamps(fileSystem)) {
+    return std::nullopt;
+  }
+  return CardVolumeRoot{root, serial};
+}
 
 HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle AsFileHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
@@ -183,27 +205,17 @@ bool Win32FileHost::GetCreationTime(FileHandle file, FileTime& time) {
   return true;
 }
 
-// A volume whose file system keeps local wall-clock stamps, as
-// GetVolumeInformation names it, by its serial number.
 std::string Win32FileHost::CardVolume(const std::string& path) {
-  char root[MAX_PATH + 1] = {};
-  char fileSystem[MAX_PATH + 1] = {};
-  DWORD serial = 0;
-  if (!GetVolumePathNameA(path.c_str(), root, sizeof root) ||
-      !GetVolumeInformationA(root, nullptr, 0, &serial, nullptr, nullptr, fileSystem,
-                             sizeof fileSystem) ||
-      !KeepsLocalStamps(fileSystem)) {
-    return {};
-  }
+  const std::optional<CardVolumeRoot> card = CardVolumeOf(path);
+  if (!card) return {};
   char volume[16];
-  std::snprintf(volume, sizeof volume, "%08lx", static_cast<unsigned long>(serial));
+  std::snprintf(volume, sizeof volume, "%08lx", static_cast<unsigned long>(card->serial));
   return volume;
 }
 
 std::string Win32FileHost::CardRoot(const std::string& path) {
-  char root[MAX_PATH + 1] = {};
-  if (CardVolume(path).empty() || !GetVolumePathNameA(path.c_str(), root, sizeof root)) return {};
-  return root;  // "E:\"
+  const std::optional<CardVolumeRoot> card = CardVolumeOf(path);
+  return card ? card->root : "";
 }
 
 TimeSetResult Win32FileHost::SetCreationTime(FileHandle file, const FileTime& time) {

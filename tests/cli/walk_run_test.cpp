@@ -33,6 +33,15 @@ void MakeSocket(const std::string& path) {
   ::close(fd);
 }
 
+// Lets the unprivileged user reach the scratch folder and write the target,
+// and gives folder mode: for runs as that user.
+void LockForNobody(const std::string& scratch, const std::string& target,
+                   const std::string& folder, mode_t mode) {
+  ASSERT_EQ(::chmod(scratch.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+  ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+}
+
 // A FIFO with no writer (opening it would wait for ever), a link to an endless
 // device and a socket, all named like recordings: none is opened or copied.
 TEST_F(CliRunTest, FilesThatAreNoRecordingsAreNamedAndPassedOver) {
@@ -57,9 +66,7 @@ TEST_F(CliRunTest, FolderThatCannotBeListedIsNamedWithTheReason) {
   const Recording recording = NarrowRecording(0x23);
   WriteFile(source + "/a.mpg", recording.source, RecordedAt());
   WriteFile(source + "/locked/b.mpg", recording.source, RecordedAt() + 60);
-  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod((source + "/locked").c_str(), 0), 0);
-  ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+  ASSERT_NO_FATAL_FAILURE(LockForNobody(scratch.path(), target, source + "/locked", 0));
 
   const CliResult r =
       RunCli({"-r", source, target}, scratch.path(), CliStart{.asUser = kNobody});
@@ -70,9 +77,6 @@ TEST_F(CliRunTest, FolderThatCannotBeListedIsNamedWithTheReason) {
   EXPECT_EQ(TreeOf(target), Tree{"20090627-093350.mpg"});
 }
 
-// Run by a user who may read a folder but not look at its entries: a
-// sub-folder in it may hold recordings, so it is named, for a copy run and a
-// check alike.
 // The hint of a pass that met nothing counts what it could see below, and
 // says that there may be more where a folder could not be looked into.
 TEST_F(CliRunTest, HintOverFoldersThatCannotBeListedSaysThereMayBeMore) {
@@ -80,23 +84,22 @@ TEST_F(CliRunTest, HintOverFoldersThatCannotBeListedSaysThereMayBeMore) {
   const Recording recording = NarrowRecording(0x23);
   WriteFile(source + "/open/a.mpg", recording.source, RecordedAt());
   WriteFile(source + "/locked/b.mpg", recording.source, RecordedAt() + 60);
-  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod((source + "/locked").c_str(), 0), 0);
-  ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+  ASSERT_NO_FATAL_FAILURE(LockForNobody(scratch.path(), target, source + "/locked", 0));
 
   const CliResult r = RunCli({source, target}, scratch.path(), CliStart{.asUser = kNobody});
   EXPECT_NE(r.out.find("0 files copied (1 or more in sub-folders: add -r)"), std::string::npos)
       << Describe(r);
 }
 
+// Run by a user who may read a folder but not look at its entries: a
+// sub-folder in it may hold recordings, so it is named, for a copy run and a
+// check alike.
 TEST_F(CliRunTest, EntryThatCannotBeExaminedIsNamedWithTheReason) {
   if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
   const Recording recording = NarrowRecording(0x23);
   WriteFile(source + "/a.mpg", recording.source, RecordedAt());
   WriteFile(source + "/dim/inner/b.mpg", recording.source, RecordedAt() + 60);
-  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod((source + "/dim").c_str(), 0744), 0);
-  ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+  ASSERT_NO_FATAL_FAILURE(LockForNobody(scratch.path(), target, source + "/dim", 0744));
   const std::string line = "cannot examine " + source +
                            "/dim/inner: error code 13 (Permission denied)\n";
 

@@ -58,12 +58,12 @@ TEST(AspectRepair, EveryHeaderIsSetInPlaceOneByteEachAndARerunFindsItCorrect) {
       {"display corrected and aspect mended in one block", 0x54, {}, Display::w720, 0, 0x23,
        0x33, RecordingStatus::NeedsRepair, 2 * kPacks, "aspect 4:3->16:9 in 4 headers",
        DisplayAspect::SixteenByNine},
-      {"sidecar 4:3, correction's 16:9 kept", 0x50, {}, Display::w540, 0, 0x23, 0x33,
+      {"sidecar 4:3, the wide-screen packs keep 16:9", 0x50, {}, Display::w540, 0, 0x23, 0x33,
        RecordingStatus::NeedsRepair, kPacks,
        "16:9 kept in 4 headers of the camcorder's wide-screen packs, not set to 4:3",
        DisplayAspect::FourByThree},
-      // Packs a copy or an earlier repair set to 16:9 keep it, and the line
-      // claims no correction.
+      // Wide-screen packs that a copy or an earlier repair set to 16:9 keep
+      // it; the note then tells of no block corrected.
       {"sidecar 4:3, packs corrected to 16:9 before", 0x50, {}, Display::w704, 0, 0x33, 0x33,
        RecordingStatus::Correct, 0,
        "16:9 kept in 4 headers of the camcorder's wide-screen packs, not set to 4:3",

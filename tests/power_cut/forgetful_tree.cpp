@@ -135,38 +135,32 @@ int ForgetfulTree::ParentOf(const std::string& path, Node*& parent, std::string&
   return S_ISDIR(parent->mode) ? 0 : -ENOTDIR;
 }
 
-long ForgetfulTree::MakeFile(const std::string& path, mode_t mode) {
+long ForgetfulTree::MakeNode(const std::string& path, mode_t mode, nlink_t links) {
   Node* parent = nullptr;
   std::string name;
   if (const int error = ParentOf(path, parent, name)) return error;
   if (parent->entries.count(name)) return -EEXIST;
-  Node& node = NewNode(S_IFREG | (mode & 07777));
-  node.links = 1;
+  Node& node = NewNode(mode);
+  node.links = links;
   parent->entries[name] = node.id;
   return static_cast<long>(node.id);
 }
 
+long ForgetfulTree::MakeFile(const std::string& path, mode_t mode) {
+  return MakeNode(path, S_IFREG | (mode & 07777), 1);
+}
+
 int ForgetfulTree::MakeFolder(const std::string& path, mode_t mode) {
-  Node* parent = nullptr;
-  std::string name;
-  if (const int error = ParentOf(path, parent, name)) return error;
-  if (parent->entries.count(name)) return -EEXIST;
-  Node& node = NewNode(S_IFDIR | (mode & 07777));
-  node.links = 2;
-  parent->entries[name] = node.id;
-  return 0;
+  const long made = MakeNode(path, S_IFDIR | (mode & 07777), 2);
+  return made < 0 ? static_cast<int>(made) : 0;
 }
 
 int ForgetfulTree::MakeLink(const std::string& path, const std::string& target) {
-  Node* parent = nullptr;
-  std::string name;
-  if (const int error = ParentOf(path, parent, name)) return error;
-  if (parent->entries.count(name)) return -EEXIST;
-  Node& node = NewNode(S_IFLNK | 0777);
-  node.links = 1;
+  const long made = MakeNode(path, S_IFLNK | 0777, 1);
+  if (made < 0) return static_cast<int>(made);
   // A link's target goes to the disk with its name.
+  Node& node = nodes_.at(static_cast<NodeId>(made));
   node.seen.bytes = node.flushed.bytes = target;
-  parent->entries[name] = node.id;
   return 0;
 }
 

@@ -79,6 +79,9 @@ class ForgetfulTree {
 
  private:
   Node& NewNode(mode_t mode);
+  // A node of mode under the name path, with links names: its id, or a
+  // negative errno.
+  long MakeNode(const std::string& path, mode_t mode, nlink_t links);
   int ParentOf(const std::string& path, Node*& parent, std::string& name);
   void Unlinked(Node& node);
   void WriteState(NodeId folder, const std::string& path, bool flushedNames,
